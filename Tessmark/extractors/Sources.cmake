@@ -1,0 +1,1 @@
+# Sources of Tessmark/extractors, added to tessmark_core.

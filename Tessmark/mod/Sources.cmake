@@ -1,0 +1,1 @@
+# Sources of Tessmark/mod, added to tessmark_core.

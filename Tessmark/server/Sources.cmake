@@ -1,0 +1,1 @@
+# Sources of Tessmark/server, added to tessmark_core.

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <StandIn/Values.hpp>
+#include <Unreal/FFrame.hpp>
+#include <Unreal/FProperty.hpp>
+#include <Unreal/UObject.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Stand-in only: builds the engine types and objects that hooks and extractors read.
+namespace RC::StandIn
+{
+// One field or parameter: its name and its kind. Kinds: "bool", "uint8", "int32", "int64",
+// "float", "double", "name", "string", "guid", "vector", "object", the name of a struct type
+// defined before, and "array<K>" for any kind K. Fields are laid out in list order with
+// natural alignment. A vector is three floats below engine 5.0 and three doubles from 5.0,
+// decided by the engine version when the type is defined.
+struct FieldSpec
+{
+    std::wstring name;
+    std::wstring kind;
+};
+using FieldList = std::vector<FieldSpec>;
+
+enum class CallMode
+{
+    Native,     // CurrentNativeFunction set, code pointer null
+    Script,     // CurrentNativeFunction null; the function sits in the 8 bytes before the code pointer's target
+    NoFunction, // neither
+    NoLocals,   // as Native, but no parameter block
+};
+
+class World;
+
+// One call of an engine function in progress: owns its parameter block and its frame.
+class RC_API Call
+{
+public:
+    Call(World& world, Unreal::UObject* self, Unreal::UFunction* function, const StructValue& params,
+         CallMode mode = CallMode::Native);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    Unreal::FFrame& Frame() { return TheFrame; }
+    Unreal::UnrealScriptFunctionCallableContext& Context() { return TheContext; }
+    // The parameter block (null in NoLocals mode).
+    Unreal::uint8* Params() { return ParamBlock; }
+    // Overwrites the function pointer stored before the code pointer (Script mode).
+    void SetScriptFunction(Unreal::UFunction* function);
+
+    // Runs the hooks on path for this call; returns how many callbacks ran.
+    int Run(const std::wstring& path);
+
+private:
+    World& Owner;
+    Unreal::UFunction* Function;
+    Unreal::uint8* ParamBlock{nullptr};
+    std::unique_ptr<Unreal::uint8[]> CodeBuffer;
+    Unreal::FFrame TheFrame;
+    Unreal::UnrealScriptFunctionCallableContext TheContext;
+};
+
+// Owns every type and object it creates and frees them (values included) when destroyed.
+// Not safe for concurrent use; worlds are built and called on one thread.
+class RC_API World
+{
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Unreal::UScriptStruct* DefineStruct(std::wstring_view name, const FieldList& fields);
+    Unreal::UClass* DefineClass(std::wstring_view name, const FieldList& fields, Unreal::UClass* super = nullptr);
+    // Defines, or redefines, the function at path (e.g. "/Script/Halvern.HalvernPlayerController:ServerLoadCargo").
+    Unreal::UFunction* DefineFunction(std::wstring_view path, const FieldList& params);
+
+    Unreal::UScriptStruct* FindStruct(std::wstring_view name) const;
+    Unreal::UClass* FindClass(std::wstring_view name) const;
+    Unreal::UFunction* FindFunction(std::wstring_view path) const;
+
+    // A zeroed object of cls with values set by field name (searched in the class chain).
+    Unreal::UObject* NewObject(Unreal::UClass* cls, const StructValue& values = {}, Unreal::UObject* outer = nullptr);
+
+    void Set(Unreal::UObject* object, std::wstring_view field, const Value& value);
+    Value Get(Unreal::UObject* object, std::wstring_view field) const;
+
+    // Writes or reads one value of property's kind at address (an object's, a struct's or a block's).
+    // Arrays written here get a capacity equal to their count; old contents are released first.
+    void WriteValue(const Unreal::FProperty& property, void* address, const Value& value);
+    Value ReadValue(const Unreal::FProperty& property, const void* address) const;
+
+    // An array field's count and capacity; a larger capacity first grows its storage (contents kept).
+    std::pair<Unreal::int32, Unreal::int32> ArrayInfo(Unreal::UObject* object, std::wstring_view field,
+                                                      std::optional<Unreal::int32> capacity = std::nullopt);
+
+    // Releases what a value of property's kind owns at address (strings, array storage) and zeroes it.
+    void ReleaseValue(const Unreal::FProperty& property, void* address) const;
+
+    // Builds a call of the function at path on self and runs its hooks; returns how many callbacks ran.
+    int CallHooked(Unreal::UObject* self, std::wstring_view path, const StructValue& params,
+                   CallMode mode = CallMode::Native);
+
+private:
+    std::unique_ptr<Unreal::FProperty> MakeProperty(std::wstring_view name, std::wstring_view kind);
+    Unreal::UScriptStruct* CoreStruct(std::wstring_view name);
+    void DestroyObject(Unreal::UObject* object);
+
+    std::unique_ptr<Unreal::UClass> MetaClass;
+    std::map<std::wstring, std::unique_ptr<Unreal::UScriptStruct>, std::less<>> Structs;
+    std::map<std::wstring, std::unique_ptr<Unreal::UClass>, std::less<>> Classes;
+    std::map<std::wstring, std::unique_ptr<Unreal::UFunction>, std::less<>> Functions;
+    std::vector<std::unique_ptr<Unreal::UFunction>> RetiredFunctions; // redefined ones stay valid
+    std::vector<Unreal::UObject*> Objects;
+};
+
+// The next n FMemory::Realloc calls fail (return null).
+RC_API void FailNextReallocs(int n);
+} // namespace RC::StandIn
