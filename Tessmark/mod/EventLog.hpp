@@ -34,6 +34,9 @@ public:
     std::uint64_t GetEpoch() const { return epoch; }
 
 private:
+    // Copies of the records newer than after; the caller holds the lock.
+    std::vector<EventRecord> CopyAfter(std::uint64_t after) const;
+
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
     const std::uint64_t epoch;

@@ -1,1 +1,8 @@
 # Sources of Tessmark/mod, added to tessmark_core.
+target_sources(tessmark_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TextConversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EventLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerGuid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerEventCapture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HookManager.cpp
+)

@@ -1,0 +1,292 @@
+#include <mod/EventLog.hpp>
+
+#include <Portability.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr std::uint64_t LargestSeq = std::numeric_limits<std::uint64_t>::max();
+constexpr std::int64_t LongestTimeout = std::numeric_limits<std::int64_t>::max();
+
+boost::json::object Event(const std::string& hook)
+{
+    return boost::json::object{{"hook", hook}, {"timestamp", 0}, {"data", boost::json::object{}}};
+}
+
+void PushMany(EventLog& log, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        log.Push(Event("Hook" + std::to_string(i + 1)));
+    }
+}
+
+std::vector<std::uint64_t> Seqs(const std::vector<EventRecord>& records)
+{
+    std::vector<std::uint64_t> seqs;
+    for (const auto& record : records)
+    {
+        seqs.push_back(record.seq);
+    }
+    return seqs;
+}
+
+std::vector<std::uint64_t> Range(std::uint64_t first, std::uint64_t last)
+{
+    std::vector<std::uint64_t> seqs;
+    for (std::uint64_t seq = first; seq <= last; ++seq)
+    {
+        seqs.push_back(seq);
+    }
+    return seqs;
+}
+
+TEST(EventLog, NumbersEventsFromOneAndAppendsSeqAsLastMember)
+{
+    EventLog log;
+    PushMany(log, 3);
+
+    const auto records = log.Since(0);
+    ASSERT_EQ(Seqs(records), Range(1, 3));
+    for (const auto& record : records)
+    {
+        const auto& event = record.event;
+        ASSERT_EQ(event.size(), 4U);
+        EXPECT_EQ((event.end() - 1)->key(), "_seq");
+        EXPECT_EQ(event.at("_seq").as_uint64(), record.seq);
+        EXPECT_EQ(event.at("hook").as_string(), "Hook" + std::to_string(record.seq));
+    }
+}
+
+TEST(EventLog, EmptyLogHasNothingToRead)
+{
+    const EventLog log;
+    EXPECT_TRUE(log.Since(0).empty());
+    EXPECT_TRUE(log.ToJsonArray().empty());
+    EXPECT_TRUE(log.WaitSince(0, 0).empty());
+}
+
+TEST(EventLog, EpochIsTheCreationTime)
+{
+    const auto before = static_cast<std::uint64_t>(Portable::UnixTimeSeconds());
+    const EventLog log;
+    const auto after = static_cast<std::uint64_t>(Portable::UnixTimeSeconds());
+    EXPECT_GE(log.GetEpoch(), before);
+    EXPECT_LE(log.GetEpoch(), after);
+}
+
+TEST(EventLog, GetInstanceAlwaysReturnsTheSameLog)
+{
+    EventLog* fromOtherThread = nullptr;
+    std::thread([&] { fromOtherThread = &EventLog::GetInstance(); }).join();
+    EXPECT_EQ(&EventLog::GetInstance(), fromOtherThread);
+}
+
+// After 300 pushes the log holds the newest 256: 45 to 300.
+struct FilledLog
+{
+    EventLog log;
+    FilledLog() { PushMany(log, 300); }
+};
+
+const EventLog& LogAfter300Pushes()
+{
+    static const FilledLog filled;
+    return filled.log;
+}
+
+class EventLogWindow : public testing::TestWithParam<std::pair<std::uint64_t, std::vector<std::uint64_t>>>
+{
+};
+
+TEST_P(EventLogWindow, SinceReturnsTheHeldRecordsAfterTheNumber)
+{
+    const auto& [after, expected] = GetParam();
+    const auto records = LogAfter300Pushes().Since(after);
+    EXPECT_EQ(Seqs(records), expected);
+    for (const auto& record : records)
+    {
+        EXPECT_EQ(record.event.at("_seq").as_uint64(), record.seq);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(After300Pushes, EventLogWindow,
+                         testing::Values(std::pair{std::uint64_t{0}, Range(45, 300)},
+                                         std::pair{std::uint64_t{44}, Range(45, 300)},
+                                         std::pair{std::uint64_t{45}, Range(46, 300)},
+                                         std::pair{std::uint64_t{299}, Range(300, 300)},
+                                         std::pair{std::uint64_t{300}, std::vector<std::uint64_t>{}},
+                                         std::pair{LargestSeq, std::vector<std::uint64_t>{}}));
+
+TEST(EventLog, ToJsonArrayHoldsTheNewest256OldestFirst)
+{
+    const auto events = LogAfter300Pushes().ToJsonArray();
+    ASSERT_EQ(events.size(), EventLog::Capacity);
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].as_object().at("_seq").as_uint64(), 45 + i);
+    }
+}
+
+TEST(EventLogWait, ReturnsAtOnceWhenANewerRecordIsHeld)
+{
+    EventLog log;
+    PushMany(log, 3);
+    // A wait that did not return at once would never end.
+    EXPECT_EQ(Seqs(log.WaitSince(1, LongestTimeout)), Range(2, 3));
+}
+
+class EventLogNoWait : public testing::TestWithParam<std::int64_t>
+{
+};
+
+TEST_P(EventLogNoWait, ReturnsAtOnceWithWhatIsHeld)
+{
+    EventLog log;
+    EXPECT_TRUE(log.WaitSince(0, GetParam()).empty());
+    PushMany(log, 2);
+    EXPECT_EQ(Seqs(log.WaitSince(0, GetParam())), Range(1, 2));
+    EXPECT_TRUE(log.WaitSince(2, GetParam()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, EventLogNoWait, testing::Values(0, -5, std::numeric_limits<std::int64_t>::min()));
+
+TEST(EventLogWait, WaiterIsWokenByAPush)
+{
+    EventLog log;
+    std::vector<EventRecord> received;
+    std::thread waiter([&] { received = log.WaitSince(0, LongestTimeout); });
+    // Give the waiter time to block first; the result is the same if it has not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log.Push(Event("Woken"));
+    waiter.join();
+
+    ASSERT_EQ(Seqs(received), Range(1, 1));
+    EXPECT_EQ(received[0].event.at("hook").as_string(), "Woken");
+}
+
+TEST(EventLogWait, OnePushServesWaitersForDifferentNumbers)
+{
+    EventLog log;
+    PushMany(log, 1);
+    std::vector<EventRecord> first;
+    std::vector<EventRecord> second;
+    std::thread firstWaiter([&] { first = log.WaitSince(1, LongestTimeout); });
+    std::thread secondWaiter([&] { second = log.WaitSince(2, LongestTimeout); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    log.Push(Event("Second"));
+    firstWaiter.join();
+    EXPECT_EQ(Seqs(first), Range(2, 2));
+
+    log.Push(Event("Third"));
+    secondWaiter.join();
+    EXPECT_EQ(Seqs(second), Range(3, 3));
+}
+
+struct Unanswered
+{
+    const char* name;
+    std::uint64_t after;
+    int pushes;
+};
+
+class EventLogDeadline : public testing::TestWithParam<Unanswered>
+{
+};
+
+TEST_P(EventLogDeadline, WaitsUntilTheDeadlineAndReturnsNothing)
+{
+    EventLog log;
+    PushMany(log, GetParam().pushes);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(log.WaitSince(GetParam().after, 1).empty());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventLogDeadline,
+                         testing::Values(Unanswered{"NothingPushed", 0, 0}, Unanswered{"AllOlder", 5, 5},
+                                         Unanswered{"LargestNumber", LargestSeq, 5}),
+                         [](const testing::TestParamInfo<Unanswered>& param) { return std::string(param.param.name); });
+
+// Every snapshot must be a run of consecutive numbers, each equal to its event's "_seq".
+bool IsConsistent(const std::vector<EventRecord>& records)
+{
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        if (records[i].event.at("_seq").as_uint64() != records[i].seq ||
+            (i > 0 && records[i].seq != records[i - 1].seq + 1))
+        {
+            return false;
+        }
+    }
+    return records.size() <= EventLog::Capacity;
+}
+
+bool IsConsistent(const boost::json::array& events)
+{
+    for (std::size_t i = 1; i < events.size(); ++i)
+    {
+        if (events[i].as_object().at("_seq").as_uint64() != events[i - 1].as_object().at("_seq").as_uint64() + 1)
+        {
+            return false;
+        }
+    }
+    return events.size() <= EventLog::Capacity;
+}
+
+TEST(EventLogConcurrency, PushersAndReadersSeeAConsistentLog)
+{
+    constexpr int Pushers = 4;
+    constexpr int PushesEach = 500;
+    constexpr std::uint64_t Total = Pushers * PushesEach;
+    EventLog log;
+    std::atomic<int> inconsistent{0};
+
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        std::uint64_t seen = 0;
+        while (seen < Total)
+        {
+            const auto records = log.WaitSince(seen, 30);
+            if (!IsConsistent(records) || (!records.empty() && records.front().seq <= seen))
+            {
+                ++inconsistent;
+            }
+            if (!records.empty())
+            {
+                seen = records.back().seq;
+            }
+        }
+    });
+    threads.emplace_back([&] {
+        while (log.Since(Total - 1).empty())
+        {
+            if (!IsConsistent(log.Since(0)) || !IsConsistent(log.ToJsonArray()) || log.GetEpoch() == 0)
+            {
+                ++inconsistent;
+            }
+        }
+    });
+    for (int p = 0; p < Pushers; ++p)
+    {
+        threads.emplace_back([&log] { PushMany(log, PushesEach); });
+    }
+    for (auto& thread : threads)
+    {
+        thread.join();
+    }
+
+    EXPECT_EQ(inconsistent.load(), 0);
+    EXPECT_EQ(Seqs(log.Since(0)), Range(Total - EventLog::Capacity + 1, Total));
+}
+} // namespace
