@@ -1,0 +1,166 @@
+#include <extractors/CargoExtractors.hpp>
+#include <extractors/Extractors.hpp>
+#include <extractors/GameValueReaders.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <boost/json/array.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+using namespace RC::Unreal;
+
+namespace
+{
+// The cargo object's members in order, with "Net_Payment" read from the money struct between the two groups.
+constexpr std::array<NamedField, 2> FieldsBeforePayment{{
+    {L"Net_CargoKey", "Net_CargoKey", EngineValue::Name},
+    {L"Net_DeliveryId", "Net_DeliveryId", EngineValue::Int32},
+}};
+constexpr std::array<NamedField, 5> FieldsAfterPayment{{
+    {L"Net_Damage", "Net_Damage", EngineValue::Float},
+    {L"Net_Weight", "Net_Weight", EngineValue::Float},
+    {L"Net_TimeLeftSeconds", "Net_TimeLeftSeconds", EngineValue::Float},
+    {L"Net_DestinationLocation", "Net_DestinationLocation", EngineValue::Vector},
+    {L"Net_SenderAbsoluteLocation", "Net_SenderAbsoluteLocation", EngineValue::Vector},
+}};
+
+template <std::size_t N>
+bool AllFound(const std::array<const void*, N>& addresses)
+{
+    return std::none_of(addresses.begin(), addresses.end(), [](const void* address) { return address == nullptr; });
+}
+
+// Texts and extra parameter of the hooks that carry one cargo.
+struct SingleCargoHook
+{
+    const wchar_t* parameterNotFound;
+    const wchar_t* noCargoObject;
+    const wchar_t* missingField;
+    bool readsReposition;
+};
+
+bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::json::object& data,
+                        const SingleCargoHook& hook)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameterInChain(*function, L"Cargo");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(hook.parameterNotFound);
+        return false;
+    }
+    const uint8* value = GetParameterValuePtr(frame, *parameter);
+    UObject* cargo = value == nullptr ? nullptr : ReadAt<UObject*>(value);
+    if (cargo == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(hook.noCargoObject);
+        return false;
+    }
+    if (hook.readsReposition)
+    {
+        // Kept even when the cargo turns out unreadable: it leaves with the dropped event.
+        const FProperty* reposition = FindParameter(*function, L"bReposition");
+        const uint8* flag = reposition == nullptr ? nullptr : GetParameterValuePtr(frame, *reposition);
+        if (flag != nullptr)
+        {
+            data["bReposition"] = ReadJsonValue(EngineValue::Bool, flag);
+        }
+    }
+    auto reading = ReadCargo(*cargo);
+    if (const auto* problem = std::get_if<CargoProblem>(&reading))
+    {
+        if (*problem == CargoProblem::MissingField)
+        {
+            RC::Output::send<RC::LogLevel::Warning>(hook.missingField);
+        }
+        return false;
+    }
+    data["Cargo"] = std::move(std::get<boost::json::object>(reading));
+    return true;
+}
+} // namespace
+
+std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo)
+{
+    const auto before = FieldAddresses(cargo, FieldsBeforePayment);
+    const auto after = FieldAddresses(cargo, FieldsAfterPayment);
+    const auto payment = ReadMoney(cargo, &cargo, L"Net_Payment");
+    if (!payment)
+    {
+        return CargoProblem::NoMoney;
+    }
+    if (!AllFound(before) || !AllFound(after))
+    {
+        return CargoProblem::MissingField;
+    }
+    boost::json::object object;
+    AddFields(object, FieldsBeforePayment, before);
+    object["Net_Payment"] = *payment;
+    AddFields(object, FieldsAfterPayment, after);
+    return object;
+}
+
+bool ExtractCargoArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameter(*function, L"Cargos");
+    if (parameter == nullptr)
+    {
+        return false;
+    }
+    const uint8* value = GetParameterValuePtr(frame, *parameter);
+    if (value == nullptr)
+    {
+        return false;
+    }
+    const EngineArrayView list = ReadEngineArray(value);
+    boost::json::array cargos;
+    for (int32 i = 0; list.elements != nullptr && i < list.count; ++i)
+    {
+        UObject* cargo = ReadAt<UObject*>(list.elements + static_cast<std::size_t>(i) * sizeof(UObject*));
+        if (cargo == nullptr)
+        {
+            continue;
+        }
+        auto reading = ReadCargo(*cargo);
+        if (auto* object = std::get_if<boost::json::object>(&reading))
+        {
+            cargos.push_back(std::move(*object));
+        }
+        else if (std::get<CargoProblem>(reading) == CargoProblem::MissingField)
+        {
+            RC::Output::send<RC::LogLevel::Warning>(L"Skipping cargo in ServerCargoArrived hook due to null property.");
+        }
+    }
+    data["Cargos"] = std::move(cargos);
+    return true;
+}
+
+bool ExtractLoadCargo(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    static constexpr SingleCargoHook hook{L"ServerLoadCargo: Cargo property not found\n",
+                                          L"ServerLoadCargo: Cargo object is null\n",
+                                          L"ServerLoadCargo: missing cargo property\n", true};
+    return ExtractSingleCargo(context, data, hook);
+}
+
+bool ExtractDespawnCargo(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    static constexpr SingleCargoHook hook{L"ServerDespawnCargo: Cargo property not found\n",
+                                          L"ServerDespawnCargo: Cargo object is null\n",
+                                          L"ServerDespawnCargo: missing cargo property\n", false};
+    return ExtractSingleCargo(context, data, hook);
+}

@@ -1,0 +1,153 @@
+#include <extractors/Extractors.hpp>
+#include <extractors/GameValueReaders.hpp>
+
+#include <mod/TextConversion.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+using namespace RC::Unreal;
+
+namespace
+{
+constexpr std::array<std::pair<const wchar_t*, const char*>, 2> MoneyMembers{{
+    {L"CompletionPayment", "CompletionPayment"},
+    {L"Cost", "Cost"},
+}};
+
+// The contract's terms; each key only where its member (and a money member's "BaseValue") exists.
+boost::json::object ReadContractTerms(const UScriptStruct& contractType, const uint8* contract)
+{
+    boost::json::object terms;
+    if (const FProperty* item = contractType.GetPropertyByNameInChain(L"Item"))
+    {
+        if (auto text = StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(contract, *item))))
+        {
+            terms["Item"] = std::move(*text);
+        }
+    }
+    if (const FProperty* amount = contractType.GetPropertyByNameInChain(L"Amount"))
+    {
+        terms["Amount"] = ReadJsonValue(EngineValue::Float, ValueAddress(contract, *amount));
+    }
+    for (const auto& [member, key] : MoneyMembers)
+    {
+        if (const auto value = ReadMoney(contractType, contract, member))
+        {
+            terms[key] = boost::json::object{{"BaseValue", *value}};
+        }
+    }
+    return terms;
+}
+
+// The "Guid" of the last contract in progress of the first company, in array order, whose list is
+// not empty. Every company and every contract shares one struct type, so the types are looked up once.
+std::optional<std::string> FindContractInProgress(const uint8* companies, const FProperty& companiesProperty)
+{
+    const EngineArrayView companyList = ReadEngineArray(companies);
+    const FProperty* companyInner = ArrayInnerOf(companiesProperty);
+    if (companyList.elements == nullptr || companyInner == nullptr)
+    {
+        return std::nullopt;
+    }
+    const UScriptStruct* companyType = StructTypeOf(*companyInner);
+    const FProperty* contractsProperty =
+        companyType == nullptr ? nullptr : companyType->GetPropertyByNameInChain(L"ContractsInProgress");
+    const FProperty* contractInner = contractsProperty == nullptr ? nullptr : ArrayInnerOf(*contractsProperty);
+    const UScriptStruct* contractType = contractInner == nullptr ? nullptr : StructTypeOf(*contractInner);
+    const FProperty* guid = contractType == nullptr ? nullptr : contractType->GetPropertyByNameInChain(L"Guid");
+    if (guid == nullptr)
+    {
+        return std::nullopt;
+    }
+    for (int32 i = 0; i < companyList.count; ++i)
+    {
+        const uint8* company = ArrayElement(companyList, *companyInner, i);
+        const EngineArrayView contracts = ReadEngineArray(ValueAddress(company, *contractsProperty));
+        if (contracts.elements != nullptr && contracts.count > 0)
+        {
+            const uint8* lastContract = ArrayElement(contracts, *contractInner, contracts.count - 1);
+            return GuidText(ValueAddress(lastContract, *guid));
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameter(*function, L"Contract");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract property not found\n");
+        return false;
+    }
+    const uint8* contract = GetParameterValuePtr(frame, *parameter);
+    if (contract == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract value is null\n");
+        return false;
+    }
+    const UScriptStruct* contractType = StructTypeOf(*parameter);
+    if (contractType == nullptr)
+    {
+        return false;
+    }
+    boost::json::object terms = ReadContractTerms(*contractType, contract);
+    // The terms are stored only once the event is known to be kept.
+    UObject* controller = context.Context;
+    if (controller == nullptr)
+    {
+        return false;
+    }
+    data["Contract"] = std::move(terms);
+
+    // "Net_CompaniesBase" is searched only where there is no "Companies".
+    const FProperty* companies = controller->GetPropertyByNameInChain(L"Companies");
+    if (companies == nullptr)
+    {
+        companies = controller->GetPropertyByNameInChain(L"Net_CompaniesBase");
+    }
+    if (companies == nullptr)
+    {
+        return true;
+    }
+    if (auto guid = FindContractInProgress(ValueAddress(controller, *companies), *companies))
+    {
+        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: ContractGuid = {}\n", ToWide(*guid));
+        data["ContractGuid"] = std::move(*guid);
+    }
+    return true;
+}
+
+bool ExtractContractCargoDelivered(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameter(*function, L"ContractGuid");
+    if (parameter == nullptr)
+    {
+        return false;
+    }
+    const uint8* guid = GetParameterValuePtr(frame, *parameter);
+    if (guid == nullptr)
+    {
+        return false;
+    }
+    data["ContractGuid"] = GuidText(guid);
+    return true;
+}

@@ -1,0 +1,175 @@
+#include <extractors/GameValueReaders.hpp>
+
+#include <mod/HookManager.hpp>
+#include <mod/TextConversion.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+using namespace RC::Unreal;
+
+RC::Unreal::UFunction* GetFunctionBeingExecuted(FFrame& frame)
+{
+    if (UFunction* native = frame.CurrentNativeFunction())
+    {
+        return native;
+    }
+    const uint8* code = frame.Code();
+    if (code == nullptr)
+    {
+        return nullptr;
+    }
+    return ReadAt<UFunction*>(code - sizeof(UFunction*));
+}
+
+FProperty* FindParameter(const UFunction& function, const wchar_t* name)
+{
+    return function.GetPropertyByName(name);
+}
+
+FProperty* FindParameterInChain(const UFunction& function, const wchar_t* name)
+{
+    return function.GetPropertyByNameInChain(name);
+}
+
+const uint8* GetParameterValuePtr(FFrame& frame, const FProperty& parameter)
+{
+    const uint8* block = frame.Locals();
+    return block == nullptr ? nullptr : ValueAddress(block, parameter);
+}
+
+UScriptStruct* StructTypeOf(const FProperty& structProperty)
+{
+    return static_cast<const FStructProperty&>(structProperty).GetStruct().Get();
+}
+
+FProperty* ArrayInnerOf(const FProperty& arrayProperty)
+{
+    return static_cast<const FArrayProperty&>(arrayProperty).GetInner();
+}
+
+EngineArrayView ReadEngineArray(const void* address)
+{
+    const auto header = ReadAt<TArray<uint8>>(address);
+    return {header.Data, header.ArrayNum};
+}
+
+const uint8* ArrayElement(const EngineArrayView& array, const FProperty& inner, int32 index)
+{
+    const auto stride = static_cast<std::ptrdiff_t>(inner.GetElementSize());
+    return ValueAddress(array.elements + static_cast<std::ptrdiff_t>(index) * stride, inner);
+}
+
+std::optional<std::int64_t> ReadMoney(const UObject& owner, const void* base, const wchar_t* name)
+{
+    const FProperty* field = owner.GetPropertyByNameInChain(name);
+    if (field == nullptr)
+    {
+        return std::nullopt;
+    }
+    const UScriptStruct* moneyType = StructTypeOf(*field);
+    if (moneyType == nullptr)
+    {
+        return std::nullopt;
+    }
+    const FProperty* baseValue = moneyType->GetPropertyByNameInChain(L"BaseValue");
+    if (baseValue == nullptr)
+    {
+        return std::nullopt;
+    }
+    return ReadAt<std::int64_t>(ValueAddress(ValueAddress(base, *field), *baseValue));
+}
+
+namespace
+{
+bool IsBelowEngine5()
+{
+    return Version::Major < 5 || (Version::Major == 5 && Version::Minor < 0);
+}
+
+std::int64_t ToLocationComponent(double value)
+{
+    const double rounded = std::round(value);
+    // Tested in double before converting, so that no out-of-range conversion happens; NaN fails both tests.
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    if (!(rounded >= lowest && rounded <= highest))
+    {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+double VectorComponent(const void* vector, std::size_t index)
+{
+    const auto* bytes = static_cast<const uint8*>(vector);
+    if (IsBelowEngine5())
+    {
+        return static_cast<double>(ReadAt<float>(bytes + index * sizeof(float)));
+    }
+    return ReadAt<double>(bytes + index * sizeof(double));
+}
+} // namespace
+
+boost::json::object MakeLocationObject(const void* vector)
+{
+    boost::json::object location;
+    location["X"] = ToLocationComponent(VectorComponent(vector, 0));
+    location["Y"] = ToLocationComponent(VectorComponent(vector, 1));
+    location["Z"] = ToLocationComponent(VectorComponent(vector, 2));
+    return location;
+}
+
+std::string NameToUtf8(const FName& name)
+{
+    return ToUtf8(name.ToString());
+}
+
+std::optional<std::string> StringToUtf8(const FString& text)
+{
+    const wchar_t* characters = text.GetCharArray();
+    if (characters == nullptr)
+    {
+        return std::nullopt;
+    }
+    return ToUtf8(characters);
+}
+
+std::string GuidText(const void* address)
+{
+    const auto guid = ReadAt<FGuid>(address);
+    return FormatGuid(guid.A, guid.B, guid.C, guid.D);
+}
+
+boost::json::value ReadJsonValue(EngineValue kind, const void* address)
+{
+    switch (kind)
+    {
+    case EngineValue::Float:
+        return static_cast<double>(ReadAt<float>(address));
+    case EngineValue::Int32:
+        return std::int64_t{ReadAt<std::int32_t>(address)};
+    case EngineValue::Int64:
+        return ReadAt<std::int64_t>(address);
+    case EngineValue::Enum8:
+        return std::uint64_t{ReadAt<std::uint8_t>(address)};
+    case EngineValue::Bool:
+        return ReadAt<std::uint8_t>(address) != 0;
+    case EngineValue::Name:
+        return boost::json::value(NameToUtf8(ReadAt<FName>(address)));
+    case EngineValue::Guid:
+        return boost::json::value(GuidText(address));
+    case EngineValue::Vector:
+        break;
+    }
+    return MakeLocationObject(address);
+}
+
+void AddFieldIfPresent(boost::json::object& object, const NamedField& field, const void* address)
+{
+    if (address != nullptr)
+    {
+        object[field.key] = ReadJsonValue(field.kind, address);
+    }
+}

@@ -1,0 +1,68 @@
+#include <extractors/Extractors.hpp>
+#include <extractors/GameValueReaders.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <array>
+#include <span>
+
+using namespace RC::Unreal;
+
+namespace
+{
+// The character teleport's flags, written after the location where the call has them.
+constexpr std::array<NamedField, 2> TeleportFlags{{
+    {L"bCharge", "bCharge", EngineValue::Bool},
+    {L"bIsRespawn", "bIsRespawn", EngineValue::Bool},
+}};
+
+bool ExtractAbsoluteLocation(UnrealScriptFunctionCallableContext& context, boost::json::object& data,
+                             const wchar_t* notFoundLine, std::span<const NamedField> flags)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameter(*function, L"AbsoluteLocation");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(notFoundLine);
+        return false;
+    }
+    const uint8* location = GetParameterValuePtr(frame, *parameter);
+    if (location == nullptr)
+    {
+        return false;
+    }
+    data["AbsoluteLocation"] = MakeLocationObject(location);
+    for (const NamedField& flag : flags)
+    {
+        const FProperty* flagParameter = FindParameter(*function, flag.name);
+        if (flagParameter != nullptr)
+        {
+            AddFieldIfPresent(data, flag, GetParameterValuePtr(frame, *flagParameter));
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ExtractTeleportCharacter(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    return ExtractAbsoluteLocation(context, data, L"ServerTeleportCharacter: AbsoluteLocation property not found\n",
+                                   TeleportFlags);
+}
+
+bool ExtractTeleportVehicle(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    return ExtractAbsoluteLocation(context, data, L"ServerTeleportVehicle: AbsoluteLocation property not found\n",
+                                   {});
+}
+
+bool ExtractRespawnCharacter(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    return ExtractAbsoluteLocation(context, data, L"ServerRespawnCharacter: AbsoluteLocation property not found\n",
+                                   {});
+}

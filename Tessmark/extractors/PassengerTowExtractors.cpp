@@ -1,0 +1,188 @@
+#include <extractors/Extractors.hpp>
+#include <extractors/GameValueReaders.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+using namespace RC::Unreal;
+
+namespace
+{
+// "Net_Payment" is read as the field's first 8 bytes here, not through the money struct's "BaseValue".
+constexpr std::array<NamedField, 11> PassengerFields{{
+    {L"Net_Payment", "Net_Payment", EngineValue::Int64},
+    {L"Net_PassengerType", "Net_PassengerType", EngineValue::Enum8},
+    {L"Net_Distance", "Net_Distance", EngineValue::Float},
+    {L"Net_PassengerFlags", "Net_PassengerFlags", EngineValue::Int32},
+    {L"Net_LCComfortSatisfaction", "Net_LCComfortSatisfaction", EngineValue::Int32},
+    {L"Net_TimeLimitPoint", "Net_TimeLimitPoint", EngineValue::Int32},
+    {L"Net_TimeLimitToDestination", "Net_TimeLimitToDestination", EngineValue::Float},
+    {L"Net_TimeLimitToDestinationFromStart", "Net_TimeLimitToDestinationFromStart", EngineValue::Float},
+    {L"Net_SearchAndRescueRadiusRatio", "Net_SearchAndRescueRadiusRatio", EngineValue::Float},
+    {L"Net_DestinationLocation", "Net_DestinationLocation", EngineValue::Vector},
+    {L"Net_StartLocation", "Net_StartLocation", EngineValue::Vector},
+}};
+constexpr std::size_t SearchAndRescueRadiusRatio = 8; // the one optional passenger field
+
+// In the object's order; "Net_TowRequestFlags" is optional.
+constexpr std::array<NamedField, 4> TowRequestFields{{
+    {L"Net_Payment", "Net_Payment", EngineValue::Int64},
+    {L"Net_TowRequestFlags", "Net_TowRequestFlags", EngineValue::Int32},
+    {L"Net_StartLocation", "Net_StartLocation", EngineValue::Vector},
+    {L"Net_DestinationAbsoluteLocation", "Net_DestinationAbsoluteLocation", EngineValue::Vector},
+}};
+enum TowRequestField : std::size_t
+{
+    TowPayment,
+    TowFlags,
+    TowStart,
+    TowDestination,
+};
+
+int Found(const void* address)
+{
+    return address != nullptr ? 1 : 0;
+}
+
+// The component parameter's object, or null; null too when the call has no parameter block.
+UObject* ComponentParameter(FFrame& frame, const FProperty& parameter)
+{
+    const uint8* value = GetParameterValuePtr(frame, parameter);
+    return value == nullptr ? nullptr : ReadAt<UObject*>(value);
+}
+
+// "Damage" of the first part in the vehicle's "Net_Parts" whose "Slot" is 1.
+std::optional<double> BodyDamage(const UObject& vehicle)
+{
+    const FProperty* partsProperty = vehicle.GetPropertyByNameInChain(L"Net_Parts");
+    if (partsProperty == nullptr)
+    {
+        return std::nullopt;
+    }
+    const EngineArrayView parts = ReadEngineArray(ValueAddress(&vehicle, *partsProperty));
+    const FProperty* partInner = ArrayInnerOf(*partsProperty);
+    const UScriptStruct* partType = partInner == nullptr ? nullptr : StructTypeOf(*partInner);
+    if (parts.elements == nullptr || partType == nullptr)
+    {
+        return std::nullopt;
+    }
+    const FProperty* slot = partType->GetPropertyByNameInChain(L"Slot");
+    if (slot == nullptr)
+    {
+        return std::nullopt;
+    }
+    for (int32 i = 0; i < parts.count; ++i)
+    {
+        const uint8* part = ArrayElement(parts, *partInner, i);
+        if (ReadAt<uint8>(ValueAddress(part, *slot)) != 1)
+        {
+            continue;
+        }
+        const FProperty* damage = partType->GetPropertyByNameInChain(L"Damage");
+        if (damage == nullptr)
+        {
+            return std::nullopt;
+        }
+        return static_cast<double>(ReadAt<float>(ValueAddress(part, *damage)));
+    }
+    return std::nullopt;
+}
+} // namespace
+
+bool ExtractPassengerArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameterInChain(*function, L"PassengerComponent");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerPassengerArrived: PassengerComponent property not found\n");
+        return false;
+    }
+    if (frame.Locals() == nullptr)
+    {
+        return false;
+    }
+    RC::Output::send<RC::LogLevel::Verbose>(L"Passenger found\n");
+    UObject* component = ComponentParameter(frame, *parameter);
+    if (component == nullptr)
+    {
+        return false;
+    }
+    const auto addresses = FieldAddresses(*component, PassengerFields);
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+    {
+        if (addresses[i] == nullptr && i != SearchAndRescueRadiusRatio)
+        {
+            RC::Output::send<RC::LogLevel::Verbose>(L"Missing information\n");
+            return false;
+        }
+    }
+    boost::json::object passenger;
+    AddFields(passenger, PassengerFields, addresses);
+    data["Passenger"] = std::move(passenger);
+    return true;
+}
+
+bool ExtractTowRequestArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    const UFunction* function = GetFunctionBeingExecuted(frame);
+    if (function == nullptr)
+    {
+        return false;
+    }
+    const FProperty* parameter = FindParameterInChain(*function, L"TowRequestComponent");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(
+            L"ServerTowRequestArrived: TowRequestComponent property not found on function\n");
+        return false;
+    }
+    RC::Output::send<RC::LogLevel::Verbose>(L"ServerTowRequestArrived: found TowRequestComponentProp\n");
+    if (frame.Locals() == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: TowRequestComponent container ptr is null\n");
+        return false;
+    }
+    UObject* component = ComponentParameter(frame, *parameter);
+    if (component == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: TowRequestComponent deref is null\n");
+        return false;
+    }
+    RC::Output::send<RC::LogLevel::Verbose>(L"ServerTowRequestArrived: got TowRequestComponent object\n");
+
+    const auto addresses = FieldAddresses(*component, TowRequestFields);
+    RC::Output::send<RC::LogLevel::Verbose>(L"ServerTowRequestArrived: Payment={} StartLoc={} DestLoc={} Flags={}\n",
+                                            Found(addresses[TowPayment]), Found(addresses[TowStart]),
+                                            Found(addresses[TowDestination]), Found(addresses[TowFlags]));
+    if (addresses[TowPayment] == nullptr || addresses[TowStart] == nullptr || addresses[TowDestination] == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: missing core TowRequest properties\n");
+        return false;
+    }
+    boost::json::object towRequest;
+    AddFields(towRequest, TowRequestFields, addresses);
+
+    if (const UObject* vehicle = component->GetOuterPrivate())
+    {
+        if (const auto damage = BodyDamage(*vehicle))
+        {
+            towRequest["BodyDamage"] = *damage;
+        }
+    }
+    else
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: could not resolve outer Vehicle\n");
+    }
+    data["TowRequest"] = std::move(towRequest);
+    return true;
+}

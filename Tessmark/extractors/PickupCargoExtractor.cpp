@@ -1,0 +1,101 @@
+#include <extractors/Extractors.hpp>
+#include <extractors/GameValueReaders.hpp>
+
+#include <mod/HookManager.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+
+using namespace RC::Unreal;
+
+namespace
+{
+// Optional members after "Net_CargoKey", in the object's order.
+constexpr std::array<NamedField, 4> OptionalFields{{
+    {L"Net_DeliveryId", "Net_DeliveryId", EngineValue::Int32},
+    {L"Net_Damage", "Net_Damage", EngineValue::Float},
+    {L"Net_Weight", "Net_Weight", EngineValue::Float},
+    {L"Net_TimeLeftSeconds", "Net_TimeLeftSeconds", EngineValue::Float},
+}};
+
+std::optional<std::string> OwnerName(const UObject& cargo)
+{
+    const FProperty* property = cargo.GetPropertyByNameInChain(L"Net_OwnerName");
+    if (property == nullptr)
+    {
+        return std::nullopt;
+    }
+    return StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(&cargo, *property)));
+}
+
+// The character GUID of the player controller that last moved the cargo, found the way the
+// hooked player's own GUID is found.
+std::optional<std::string> PreviousOwnerCharacterGuid(const UObject& cargo, FFrame& frame)
+{
+    const FProperty* property = cargo.GetPropertyByNameInChain(L"Server_LastMovementOwnerPC");
+    if (property == nullptr)
+    {
+        return std::nullopt;
+    }
+    UObject* controller = ReadAt<UObject*>(ValueAddress(&cargo, *property));
+    if (controller == nullptr)
+    {
+        return std::nullopt;
+    }
+    UnrealScriptFunctionCallableContext ownerContext{controller, frame};
+    return GetPlayerCharacterGuid(ownerContext);
+}
+} // namespace
+
+bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
+{
+    FFrame& frame = context.TheStack;
+    // Only the native function: this hook does not fall back to the script code pointer.
+    const UFunction* function = frame.CurrentNativeFunction();
+    if (function == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: FunctionBeingExecuted is null\n");
+        return false;
+    }
+    const FProperty* parameter = FindParameter(*function, L"Cargo");
+    if (parameter == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo property not found\n");
+        return false;
+    }
+    const uint8* value = GetParameterValuePtr(frame, *parameter);
+    UObject* cargo = value == nullptr ? nullptr : ReadAt<UObject*>(value);
+    if (cargo == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo object is null\n");
+        return false;
+    }
+    const void* key = cargo->GetValuePtrByPropertyNameInChain(L"Net_CargoKey");
+    const auto optionalAddresses = FieldAddresses(*cargo, OptionalFields);
+    if (key == nullptr)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: CargoKey is null\n");
+        return false;
+    }
+
+    boost::json::object object;
+    object["Net_CargoKey"] = ReadJsonValue(EngineValue::Name, key);
+    AddFields(object, OptionalFields, optionalAddresses);
+    if (const auto payment = ReadMoney(*cargo, cargo, L"Net_Payment"))
+    {
+        object["Net_Payment"] = *payment;
+    }
+    if (auto ownerName = OwnerName(*cargo))
+    {
+        object["Net_OwnerName"] = std::move(*ownerName);
+    }
+    if (auto previousOwner = PreviousOwnerCharacterGuid(*cargo, frame))
+    {
+        object["PreviousOwnerCharacterGuid"] = std::move(*previousOwner);
+    }
+    data["Cargo"] = std::move(object);
+    return true;
+}
