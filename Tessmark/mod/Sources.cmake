@@ -5,4 +5,6 @@ target_sources(tessmark_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerGuid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerEventCapture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HookManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TessmarkMod.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Exports.cpp
 )
