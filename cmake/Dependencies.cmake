@@ -1,5 +1,5 @@
 find_package(Threads REQUIRED)
-find_package(Boost 1.81 EXACT REQUIRED CONFIG COMPONENTS json thread system)
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS json thread system)
 find_package(fmt REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
