@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,15 +105,26 @@ const EventLog& LogAfter300Pushes()
     return filled.log;
 }
 
-class EventLogWindow : public testing::TestWithParam<std::pair<std::uint64_t, std::vector<std::uint64_t>>>
+struct WindowCase
+{
+    std::uint64_t after;
+    std::uint64_t firstExpected; // up to 300; 301 expects nothing
+};
+
+void PrintTo(const WindowCase& param, std::ostream* out)
+{
+    *out << "after " << param.after;
+}
+
+class EventLogWindow : public testing::TestWithParam<WindowCase>
 {
 };
 
 TEST_P(EventLogWindow, SinceReturnsTheHeldRecordsAfterTheNumber)
 {
-    const auto& [after, expected] = GetParam();
+    const auto& [after, firstExpected] = GetParam();
     const auto records = LogAfter300Pushes().Since(after);
-    EXPECT_EQ(Seqs(records), expected);
+    EXPECT_EQ(Seqs(records), Range(firstExpected, 300));
     for (const auto& record : records)
     {
         EXPECT_EQ(record.event.at("_seq").as_uint64(), record.seq);
@@ -120,12 +132,8 @@ TEST_P(EventLogWindow, SinceReturnsTheHeldRecordsAfterTheNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(After300Pushes, EventLogWindow,
-                         testing::Values(std::pair{std::uint64_t{0}, Range(45, 300)},
-                                         std::pair{std::uint64_t{44}, Range(45, 300)},
-                                         std::pair{std::uint64_t{45}, Range(46, 300)},
-                                         std::pair{std::uint64_t{299}, Range(300, 300)},
-                                         std::pair{std::uint64_t{300}, std::vector<std::uint64_t>{}},
-                                         std::pair{LargestSeq, std::vector<std::uint64_t>{}}));
+                         testing::Values(WindowCase{0, 45}, WindowCase{44, 45}, WindowCase{45, 46},
+                                         WindowCase{299, 300}, WindowCase{300, 301}, WindowCase{LargestSeq, 301}));
 
 TEST(EventLog, ToJsonArrayHoldsTheNewest256OldestFirst)
 {
@@ -199,6 +207,11 @@ struct Unanswered
     std::uint64_t after;
     int pushes;
 };
+
+void PrintTo(const Unanswered& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class EventLogDeadline : public testing::TestWithParam<Unanswered>
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +27,11 @@ struct WellFormed
     std::string utf8;
     std::wstring utf16;
 };
+
+void PrintTo(const WellFormed& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class TextConversionWellFormed : public testing::TestWithParam<WellFormed>
 {
@@ -82,6 +88,11 @@ struct IllFormedUtf8
     std::string bytes;
 };
 
+void PrintTo(const IllFormedUtf8& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
 class TextConversionIllFormedUtf8 : public testing::TestWithParam<IllFormedUtf8>
 {
 };
@@ -108,6 +119,11 @@ struct IllFormedUtf16
     const char* name;
     std::wstring units;
 };
+
+void PrintTo(const IllFormedUtf16& param, std::ostream* out)
+{
+    *out << param.name;
+}
 
 class TextConversionIllFormedUtf16 : public testing::TestWithParam<IllFormedUtf16>
 {
