@@ -110,6 +110,12 @@ private:
     std::unique_ptr<Unreal::FProperty> MakeProperty(std::wstring_view name, std::wstring_view kind);
     Unreal::UScriptStruct* CoreStruct(std::wstring_view name);
     void DestroyObject(Unreal::UObject* object);
+    Unreal::FProperty& FieldOf(Unreal::UObject* object, std::wstring_view field) const;
+
+    // The types as defined: values stay readable and releasable after a test has replaced
+    // a field's struct type or an array's inner property to build a broken fixture.
+    const Unreal::UScriptStruct* DefinedStruct(const Unreal::FStructProperty& property) const;
+    const Unreal::FProperty* DefinedInner(const Unreal::FArrayProperty& property) const;
 
     std::unique_ptr<Unreal::UClass> MetaClass;
     std::map<std::wstring, std::unique_ptr<Unreal::UScriptStruct>, std::less<>> Structs;
@@ -117,6 +123,8 @@ private:
     std::map<std::wstring, std::unique_ptr<Unreal::UFunction>, std::less<>> Functions;
     std::vector<std::unique_ptr<Unreal::UFunction>> RetiredFunctions; // redefined ones stay valid
     std::vector<Unreal::UObject*> Objects;
+    std::map<const Unreal::FProperty*, const Unreal::UScriptStruct*> StructOfField;
+    std::map<const Unreal::FProperty*, const Unreal::FProperty*> InnerOfArray;
 };
 
 // The next n FMemory::Realloc calls fail (return null).

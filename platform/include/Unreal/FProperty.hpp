@@ -44,6 +44,7 @@ RC_STANDIN_SIMPLE_PROPERTY(FBoolProperty)   // one byte, non-zero is true
 RC_STANDIN_SIMPLE_PROPERTY(FByteProperty)   // uint8
 RC_STANDIN_SIMPLE_PROPERTY(FIntProperty)    // int32
 RC_STANDIN_SIMPLE_PROPERTY(FInt64Property)  // int64
+RC_STANDIN_SIMPLE_PROPERTY(FUInt32Property) // uint32
 RC_STANDIN_SIMPLE_PROPERTY(FFloatProperty)  // float
 RC_STANDIN_SIMPLE_PROPERTY(FDoubleProperty) // double
 RC_STANDIN_SIMPLE_PROPERTY(FNameProperty)   // FName

@@ -68,6 +68,10 @@ public:
     // Appends a property at the next naturally aligned offset and takes ownership.
     FProperty* AddProperty(std::unique_ptr<FProperty> property);
 
+protected:
+    // Without a super, properties start at firstOffset (a class's follow the object header).
+    UStruct(UClass* metaClass, FName name, UStruct* super, int32 firstOffset, int32 minAlignment);
+
 private:
     UStruct* SuperStruct;
     std::vector<std::unique_ptr<FProperty>> ChildProperties;
@@ -84,7 +88,8 @@ public:
 class RC_API UClass : public UStruct
 {
 public:
-    using UStruct::UStruct;
+    // An object of this class holds its values after the object header.
+    UClass(UClass* metaClass, FName name, UStruct* super);
 };
 
 class RC_API UFunction : public UStruct

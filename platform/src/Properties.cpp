@@ -1,0 +1,153 @@
+#include "CoreStructs.hpp"
+
+#include <Unreal/FProperty.hpp>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include <cstring>
+#include <string>
+
+namespace RC::Unreal
+{
+namespace
+{
+// Values may lie at any address a caller hands in, so they are copied out rather than dereferenced.
+template <typename T>
+T Load(const void* address)
+{
+    T value;
+    std::memcpy(&value, address, sizeof(T));
+    return value;
+}
+
+template <typename T>
+std::wstring Decimal(const void* address)
+{
+    return fmt::format(L"{}", Load<T>(address));
+}
+
+std::wstring Fixed(double value)
+{
+    return fmt::format(L"{:f}", value);
+}
+
+// The text one property exports for the value at address.
+std::wstring TextOf(const FProperty& property, const void* address, UObject* parent)
+{
+    FString text;
+    property.ExportTextItem(text, address, nullptr, parent, 0, nullptr);
+    return text.GetCharArray() != nullptr ? std::wstring(text.GetCharArray(), static_cast<std::size_t>(text.Len()))
+                                          : std::wstring();
+}
+
+std::wstring GuidText(const void* address)
+{
+    const auto guid = Load<FGuid>(address);
+    return fmt::format(L"{:08X}{:08X}{:08X}{:08X}", guid.A, guid.B, guid.C, guid.D);
+}
+
+std::wstring StructText(const UScriptStruct& type, const void* address, UObject* parent)
+{
+    if (StandIn::Detail::CoreStructOf(&type) == StandIn::Detail::CoreStruct::Guid)
+    {
+        return GuidText(address);
+    }
+    std::wstring text = L"(";
+    const auto* base = static_cast<const uint8*>(address);
+    for (const auto& field : type.GetChildProperties())
+    {
+        if (text.size() > 1)
+        {
+            text += L',';
+        }
+        text += field->GetName() + L'=' + TextOf(*field, base + field->GetOffset_Internal(), parent);
+    }
+    return text + L')';
+}
+
+std::wstring ArrayText(const FProperty& inner, const void* address, UObject* parent)
+{
+    const auto array = Load<TArray<uint8>>(address);
+    std::wstring text = L"(";
+    for (int32 i = 0; i < array.ArrayNum; ++i)
+    {
+        if (i > 0)
+        {
+            text += L',';
+        }
+        const auto* element = array.Data + static_cast<std::ptrdiff_t>(i) * inner.GetElementSize();
+        text += TextOf(inner, element + inner.GetOffset_Internal(), parent);
+    }
+    return text + L')';
+}
+} // namespace
+
+FProperty::FProperty(std::wstring_view name, int32 elementSize, int32 alignment)
+    : Name(name), ElementSize(elementSize), Alignment(alignment)
+{
+}
+
+FProperty::~FProperty() = default;
+
+#define RC_STANDIN_DEFINE_SIMPLE_PROPERTY(ClassName, Type, TextExpression)                                          \
+    ClassName::ClassName(std::wstring_view name)                                                                   \
+        : FProperty(name, static_cast<int32>(sizeof(Type)), static_cast<int32>(alignof(Type)))                     \
+    {                                                                                                              \
+    }                                                                                                              \
+    void ClassName::ExportTextItem(FString& valueText, const void* propertyValue, const void*, UObject*, int32,    \
+                                   UObject*) const                                                                 \
+    {                                                                                                              \
+        valueText.Assign(TextExpression);                                                                          \
+    }
+
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FBoolProperty, uint8, Load<uint8>(propertyValue) != 0 ? L"True" : L"False")
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FByteProperty, uint8, Decimal<uint8>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FIntProperty, int32, Decimal<int32>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FInt64Property, int64, Decimal<int64>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FUInt32Property, uint32, Decimal<uint32>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FFloatProperty, float, Fixed(static_cast<double>(Load<float>(propertyValue))))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FDoubleProperty, double, Fixed(Load<double>(propertyValue)))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FNameProperty, FName, Load<FName>(propertyValue).ToString())
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FStrProperty, FString,
+                                  static_cast<const FString*>(propertyValue)->GetCharArray() != nullptr
+                                      ? static_cast<const FString*>(propertyValue)->GetCharArray()
+                                      : L"")
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FObjectProperty, UObject*,
+                                  Load<UObject*>(propertyValue) != nullptr
+                                      ? Load<UObject*>(propertyValue)->GetNamePrivate().ToString()
+                                      : std::wstring(L"None"))
+#undef RC_STANDIN_DEFINE_SIMPLE_PROPERTY
+
+FStructProperty::FStructProperty(std::wstring_view name, UScriptStruct* structType)
+    : FProperty(name, structType != nullptr ? structType->GetPropertiesSize() : 0,
+                structType != nullptr ? structType->GetMinAlignment() : 1)
+{
+    Struct = structType;
+}
+
+void FStructProperty::ExportTextItem(FString& valueText, const void* propertyValue, const void*, UObject* parent, int32,
+                                     UObject*) const
+{
+    // A property whose type is gone has nothing to say about the bytes.
+    valueText.Assign(Struct.Get() != nullptr ? StructText(*Struct.Get(), propertyValue, parent) : std::wstring());
+}
+
+FArrayProperty::FArrayProperty(std::wstring_view name, std::unique_ptr<FProperty> inner)
+    : FProperty(name, static_cast<int32>(sizeof(TArray<uint8>)), static_cast<int32>(alignof(TArray<uint8>))),
+      OwnedInner(std::move(inner)), Inner(OwnedInner.get())
+{
+    if (Inner != nullptr)
+    {
+        Inner->SetOffset_Internal(0);
+    }
+}
+
+FArrayProperty::~FArrayProperty() = default;
+
+void FArrayProperty::ExportTextItem(FString& valueText, const void* propertyValue, const void*, UObject* parent, int32,
+                                    UObject*) const
+{
+    valueText.Assign(Inner != nullptr ? ArrayText(*Inner, propertyValue, parent) : std::wstring());
+}
+} // namespace RC::Unreal

@@ -1,0 +1,107 @@
+#include <Unreal/FProperty.hpp>
+#include <Unreal/UObject.hpp>
+
+#include <algorithm>
+
+namespace RC::Unreal
+{
+namespace
+{
+int32 RoundUp(int32 value, int32 alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+constexpr auto ObjectAlignment = static_cast<int32>(alignof(UObject));
+} // namespace
+
+UObjectBase::UObjectBase(UClass* cls, UObject* outer, FName name) : ClassPrivate(cls), OuterPrivate(outer), NamePrivate(name)
+{
+}
+
+UObjectBase::~UObjectBase() = default;
+
+const UStruct* UObject::LookupScope() const
+{
+    // A type answers for its own properties; an ordinary object for its class's.
+    if (const auto* type = dynamic_cast<const UStruct*>(this))
+    {
+        return type;
+    }
+    return GetClassPrivate();
+}
+
+FProperty* UObject::GetPropertyByName(const wchar_t* name) const
+{
+    const auto* scope = LookupScope();
+    return scope != nullptr && name != nullptr ? scope->FindOwnProperty(name) : nullptr;
+}
+
+FProperty* UObject::GetPropertyByNameInChain(const wchar_t* name) const
+{
+    const auto* scope = LookupScope();
+    return scope != nullptr && name != nullptr ? scope->FindPropertyInChain(name) : nullptr;
+}
+
+void* UObject::GetValuePtrByPropertyName(const wchar_t* name)
+{
+    const auto* property = GetPropertyByName(name);
+    return property != nullptr ? reinterpret_cast<uint8*>(this) + property->GetOffset_Internal() : nullptr;
+}
+
+void* UObject::GetValuePtrByPropertyNameInChain(const wchar_t* name)
+{
+    const auto* property = GetPropertyByNameInChain(name);
+    return property != nullptr ? reinterpret_cast<uint8*>(this) + property->GetOffset_Internal() : nullptr;
+}
+
+UStruct::UStruct(UClass* metaClass, FName name, UStruct* super) : UStruct(metaClass, name, super, 0, 1) {}
+
+UStruct::UStruct(UClass* metaClass, FName name, UStruct* super, int32 firstOffset, int32 minAlignment)
+    : UObject(metaClass, nullptr, name), SuperStruct(super),
+      PropertiesSize(super != nullptr ? super->GetPropertiesSize() : firstOffset),
+      MinAlignment(super != nullptr ? super->GetMinAlignment() : minAlignment)
+{
+}
+
+UStruct::~UStruct() = default;
+
+FProperty* UStruct::FindOwnProperty(std::wstring_view name) const
+{
+    const auto found = std::find_if(ChildProperties.begin(), ChildProperties.end(),
+                                    [&](const auto& property) { return property->GetName() == name; });
+    return found != ChildProperties.end() ? found->get() : nullptr;
+}
+
+FProperty* UStruct::FindPropertyInChain(std::wstring_view name) const
+{
+    for (const UStruct* type = this; type != nullptr; type = type->GetSuperStruct())
+    {
+        if (auto* property = type->FindOwnProperty(name))
+        {
+            return property;
+        }
+    }
+    return nullptr;
+}
+
+FProperty* UStruct::AddProperty(std::unique_ptr<FProperty> property)
+{
+    const int32 alignment = std::max(property->GetMinAlignment(), 1);
+    // Fields pack after the previous field's end; only the whole size is padded to the alignment.
+    const int32 end = ChildProperties.empty()
+                          ? PropertiesSize
+                          : ChildProperties.back()->GetOffset_Internal() + ChildProperties.back()->GetElementSize();
+    const int32 offset = RoundUp(end, alignment);
+    property->SetOffset_Internal(offset);
+    MinAlignment = std::max(MinAlignment, alignment);
+    PropertiesSize = RoundUp(offset + property->GetElementSize(), MinAlignment);
+    ChildProperties.push_back(std::move(property));
+    return ChildProperties.back().get();
+}
+
+UClass::UClass(UClass* metaClass, FName name, UStruct* super)
+    : UStruct(metaClass, name, super, RoundUp(static_cast<int32>(sizeof(UObject)), ObjectAlignment), ObjectAlignment)
+{
+}
+} // namespace RC::Unreal

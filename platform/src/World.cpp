@@ -1,0 +1,291 @@
+#include "CoreStructs.hpp"
+#include "MisuseText.hpp"
+
+#include <StandIn/World.hpp>
+
+#include <cstring>
+#include <functional>
+#include <new>
+
+namespace RC::StandIn
+{
+namespace
+{
+using namespace Unreal;
+
+// Every block the world hands out is aligned for any engine value.
+constexpr std::align_val_t BlockAlignment{16};
+
+bool VectorsAreDoubles()
+{
+    return Version::Major > 5 || (Version::Major == 5 && Version::Minor >= 0);
+}
+
+// One key per vector layout, so that types defined under either version keep theirs.
+std::wstring CoreStructKey(std::wstring_view name)
+{
+    if (name == Detail::VectorStructName)
+    {
+        return std::wstring(name) + (VectorsAreDoubles() ? L"/double" : L"/float");
+    }
+    return std::wstring(name);
+}
+
+std::unique_ptr<FProperty> MakeSimpleProperty(std::wstring_view name, std::wstring_view kind)
+{
+    if (kind == L"bool")
+    {
+        return std::make_unique<FBoolProperty>(name);
+    }
+    if (kind == L"uint8")
+    {
+        return std::make_unique<FByteProperty>(name);
+    }
+    if (kind == L"int32")
+    {
+        return std::make_unique<FIntProperty>(name);
+    }
+    if (kind == L"int64")
+    {
+        return std::make_unique<FInt64Property>(name);
+    }
+    if (kind == L"float")
+    {
+        return std::make_unique<FFloatProperty>(name);
+    }
+    if (kind == L"double")
+    {
+        return std::make_unique<FDoubleProperty>(name);
+    }
+    if (kind == L"name")
+    {
+        return std::make_unique<FNameProperty>(name);
+    }
+    if (kind == L"string")
+    {
+        return std::make_unique<FStrProperty>(name);
+    }
+    if (kind == L"object")
+    {
+        return std::make_unique<FObjectProperty>(name);
+    }
+    return nullptr;
+}
+
+std::wstring_view ShortName(std::wstring_view path)
+{
+    const auto separator = path.find_last_of(L":.");
+    return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
+using DefinedStructs = std::map<const FProperty*, const UScriptStruct*>;
+using DefinedInners = std::map<const FProperty*, const FProperty*>;
+
+// Notes the types a new property refers to, before any test can replace them.
+void RememberTypes(const FProperty& property, DefinedStructs& structs, DefinedInners& inners)
+{
+    if (const auto* structProperty = dynamic_cast<const FStructProperty*>(&property))
+    {
+        structs[structProperty] = structProperty->GetStruct().Get();
+    }
+    else if (const auto* arrayProperty = dynamic_cast<const FArrayProperty*>(&property))
+    {
+        inners[arrayProperty] = arrayProperty->GetInner();
+        RememberTypes(*arrayProperty->GetInner(), structs, inners);
+    }
+}
+
+template <typename Type>
+Type* Commit(std::map<std::wstring, std::unique_ptr<Type>, std::less<>>& types, std::wstring_view name,
+             std::unique_ptr<Type> type, DefinedStructs& structs, DefinedInners& inners)
+{
+    for (const auto& property : type->GetChildProperties())
+    {
+        RememberTypes(*property, structs, inners);
+    }
+    auto& slot = types[std::wstring(name)];
+    slot = std::move(type);
+    return slot.get();
+}
+
+template <typename Type>
+std::unique_ptr<Type> BuildType(UClass* metaClass, std::wstring_view name, const FieldList& fields,
+                                const std::function<std::unique_ptr<FProperty>(const FieldSpec&)>& makeProperty,
+                                UStruct* super = nullptr)
+{
+    auto type = std::make_unique<Type>(metaClass, FName(name), super);
+    for (const auto& field : fields)
+    {
+        if (type->FindPropertyInChain(field.name) != nullptr)
+        {
+            throw Misuse(Detail::MisuseText(L"field '", field.name, L"' of '", name, L"' is defined twice"));
+        }
+        type->AddProperty(makeProperty(field));
+    }
+    return type;
+}
+} // namespace
+
+World::World() : MetaClass(std::make_unique<UClass>(nullptr, FName(L"Class"), nullptr)) {}
+
+World::~World()
+{
+    for (auto* object : Objects)
+    {
+        DestroyObject(object);
+    }
+}
+
+UScriptStruct* World::CoreStruct(std::wstring_view name)
+{
+    const auto key = CoreStructKey(name);
+    if (const auto found = Structs.find(key); found != Structs.end())
+    {
+        return found->second.get();
+    }
+    FieldList fields;
+    if (name == Detail::GuidStructName)
+    {
+        fields = {{L"A", L"uint32"}, {L"B", L"uint32"}, {L"C", L"uint32"}, {L"D", L"uint32"}};
+    }
+    else
+    {
+        const auto* component = VectorsAreDoubles() ? L"double" : L"float";
+        fields = {{L"X", component}, {L"Y", component}, {L"Z", component}};
+    }
+    auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields, [](const FieldSpec& field) {
+        return field.kind == L"uint32" ? std::make_unique<FUInt32Property>(field.name)
+                                       : MakeSimpleProperty(field.name, field.kind);
+    });
+    return Structs.emplace(key, std::move(type)).first->second.get();
+}
+
+std::unique_ptr<FProperty> World::MakeProperty(std::wstring_view name, std::wstring_view kind)
+{
+    if (auto simple = MakeSimpleProperty(name, kind))
+    {
+        return simple;
+    }
+    constexpr std::wstring_view arrayOpen = L"array<";
+    if (kind.starts_with(arrayOpen) && kind.ends_with(L'>'))
+    {
+        return std::make_unique<FArrayProperty>(
+            name, MakeProperty(name, kind.substr(arrayOpen.size(), kind.size() - arrayOpen.size() - 1)));
+    }
+    UScriptStruct* type = nullptr;
+    if (kind == L"guid" || kind == Detail::GuidStructName)
+    {
+        type = CoreStruct(Detail::GuidStructName);
+    }
+    else if (kind == L"vector" || kind == Detail::VectorStructName)
+    {
+        type = CoreStruct(Detail::VectorStructName);
+    }
+    else
+    {
+        type = FindStruct(kind);
+    }
+    if (type == nullptr)
+    {
+        throw Misuse(Detail::MisuseText(L"unknown kind '", kind, L"' of field '", name, L"'"));
+    }
+    return std::make_unique<FStructProperty>(name, type);
+}
+
+UScriptStruct* World::DefineStruct(std::wstring_view name, const FieldList& fields)
+{
+    if (name == Detail::GuidStructName || name == Detail::VectorStructName || Structs.contains(name))
+    {
+        throw Misuse(Detail::MisuseText(L"struct '", name, L"' is already defined"));
+    }
+    auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields,
+                                         [this](const FieldSpec& field) { return MakeProperty(field.name, field.kind); });
+    return Commit(Structs, name, std::move(type), StructOfField, InnerOfArray);
+}
+
+UClass* World::DefineClass(std::wstring_view name, const FieldList& fields, UClass* super)
+{
+    if (Classes.contains(name))
+    {
+        throw Misuse(Detail::MisuseText(L"class '", name, L"' is already defined"));
+    }
+    auto type = BuildType<UClass>(
+        MetaClass.get(), name, fields, [this](const FieldSpec& field) { return MakeProperty(field.name, field.kind); },
+        super);
+    return Commit(Classes, name, std::move(type), StructOfField, InnerOfArray);
+}
+
+UFunction* World::DefineFunction(std::wstring_view path, const FieldList& params)
+{
+    auto function = BuildType<UFunction>(MetaClass.get(), ShortName(path), params,
+                                         [this](const FieldSpec& field) { return MakeProperty(field.name, field.kind); });
+    // Hooks and frames of calls in progress may still point at the old definition.
+    if (auto found = Functions.find(path); found != Functions.end())
+    {
+        RetiredFunctions.push_back(std::move(found->second));
+    }
+    return Commit(Functions, path, std::move(function), StructOfField, InnerOfArray);
+}
+
+UScriptStruct* World::FindStruct(std::wstring_view name) const
+{
+    const auto found = Structs.find(CoreStructKey(name));
+    return found != Structs.end() ? found->second.get() : nullptr;
+}
+
+UClass* World::FindClass(std::wstring_view name) const
+{
+    const auto found = Classes.find(name);
+    return found != Classes.end() ? found->second.get() : nullptr;
+}
+
+UFunction* World::FindFunction(std::wstring_view path) const
+{
+    const auto found = Functions.find(path);
+    return found != Functions.end() ? found->second.get() : nullptr;
+}
+
+UObject* World::NewObject(UClass* cls, const StructValue& values, UObject* outer)
+{
+    if (cls == nullptr)
+    {
+        throw Misuse("NewObject needs a class");
+    }
+    const auto size = static_cast<std::size_t>(cls->GetPropertiesSize());
+    auto* block = ::operator new(size, BlockAlignment);
+    std::memset(block, 0, size);
+    const auto name = cls->GetNamePrivate().ToString() + L'_' + std::to_wstring(Objects.size());
+    auto* object = new (block) UObject(cls, outer, FName(name));
+    Objects.push_back(object);
+    for (const auto& [field, value] : values)
+    {
+        Set(object, field, value);
+    }
+    return object;
+}
+
+void World::DestroyObject(UObject* object)
+{
+    auto* base = reinterpret_cast<uint8*>(object);
+    for (const UStruct* type = object->GetClassPrivate(); type != nullptr; type = type->GetSuperStruct())
+    {
+        for (const auto& property : type->GetChildProperties())
+        {
+            ReleaseValue(*property, base + property->GetOffset_Internal());
+        }
+    }
+    object->~UObject();
+    ::operator delete(base, BlockAlignment);
+}
+
+int World::CallHooked(UObject* self, std::wstring_view path, const StructValue& params, CallMode mode)
+{
+    auto* function = FindFunction(path);
+    if (function == nullptr)
+    {
+        throw Misuse(Detail::MisuseText(L"no function is defined at path '", path, L"'"));
+    }
+    Call call(*this, self, function, params, mode);
+    return call.Run(std::wstring(path));
+}
+} // namespace RC::StandIn
