@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Schema.hpp"
+
+#include <StandIn/Values.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct lua_State;
+
+// Engine values to and from their Lua forms. Reading throws StandIn::Misuse naming the value's
+// place ("Cargo.Net_Payment.BaseValue") when the Lua value has the wrong form for its kind.
+namespace Host
+{
+using FieldLookup = std::function<const Field*(std::wstring_view name)>;
+
+RC::StandIn::Value ToValue(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where);
+
+// A table of values by field name (nil: no values); a name that lookup does not know throws.
+RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const FieldLookup& lookup, const Schema& schema,
+                                       const std::string& where);
+
+// Pushes the Lua form of value; objects as their wrappers.
+void PushValue(lua_State* L, const RC::StandIn::Value& value);
+
+// Pushes the wrapper of object, the same userdata for as long as the script keeps it.
+void PushObject(lua_State* L, RC::Unreal::UObject* object);
+
+// The object held by the wrapper at index; nil is no object. Other values throw.
+RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where);
+
+// The Lua string at index as UTF-16 units; throws when it is no string or not UTF-8.
+std::wstring ToWideString(lua_State* L, int index, const std::string& where);
+} // namespace Host
