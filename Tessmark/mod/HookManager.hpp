@@ -23,6 +23,8 @@ struct HookRecord
     std::pair<int, int> ids;
 };
 
+// Registers the player-event hooks and releases them together. The registry has no lock: the
+// loader never runs the mod's entry points and overrides, its only users, concurrently.
 class HookManager
 {
 public:
