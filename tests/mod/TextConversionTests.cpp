@@ -21,53 +21,6 @@ std::wstring Units(std::initializer_list<unsigned> units)
     return text;
 }
 
-struct WellFormed
-{
-    const char* name;
-    std::string utf8;
-    std::wstring utf16;
-};
-
-void PrintTo(const WellFormed& param, std::ostream* out)
-{
-    *out << param.name;
-}
-
-class TextConversionWellFormed : public testing::TestWithParam<WellFormed>
-{
-};
-
-TEST_P(TextConversionWellFormed, ConvertsBothWaysForEveryOverload)
-{
-    const auto& [name, utf8, utf16] = GetParam();
-    EXPECT_EQ(ToWide(utf8), utf16);
-    EXPECT_EQ(ToWide(utf8.c_str()), utf16);
-    EXPECT_EQ(ToUtf8(utf16), utf8);
-    EXPECT_EQ(ToUtf8(utf16.c_str()), utf8);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextConversionWellFormed,
-    testing::Values(WellFormed{"Empty", "", L""},
-                    WellFormed{"Ascii", "ServerCargoArrived 0123", L"ServerCargoArrived 0123"},
-                    WellFormed{"TwoByte", "\xC3\xA9", Units({0x00E9})},
-                    WellFormed{"ThreeByte", "\xE2\x82\xAC", Units({0x20AC})},
-                    WellFormed{"SurrogatePair", "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
-                    WellFormed{"HighestCodePoint", "\xF4\x8F\xBF\xBF", Units({0xDBFF, 0xDFFF})},
-                    WellFormed{"Mixed", "a\xC3\xA9\xF0\x9F\x98\x80z", Units({'a', 0x00E9, 0xD83D, 0xDE00, 'z'})}),
-    [](const testing::TestParamInfo<WellFormed>& param) { return std::string(param.param.name); });
-
-TEST(TextConversion, LengthOverloadsKeepInnerZerosAndPointerOverloadsStopAtThem)
-{
-    const std::string narrow("ab\0cd", 5);
-    const std::wstring wide(L"ab\0cd", 5);
-
-    EXPECT_EQ(ToWide(narrow), wide);
-    EXPECT_EQ(ToWide(narrow.c_str()), L"ab");
-    EXPECT_EQ(ToUtf8(wide), narrow);
-    EXPECT_EQ(ToUtf8(wide.c_str()), "ab");
-}
-
 template <typename Convert>
 void ExpectBadConversion(Convert convert)
 {
@@ -82,66 +35,91 @@ void ExpectBadConversion(Convert convert)
     }
 }
 
-struct IllFormedUtf8
+enum class Outcome
 {
-    const char* name;
-    std::string bytes;
+    Converts,       // utf8 and utf16 are the same text
+    NarrowRejected, // utf8 is ill-formed
+    WideRejected,   // utf16 is ill-formed
 };
 
-void PrintTo(const IllFormedUtf8& param, std::ostream* out)
+struct Conversion
+{
+    const char* name;
+    Outcome outcome;
+    std::string utf8;
+    std::wstring utf16;
+};
+
+void PrintTo(const Conversion& param, std::ostream* out)
 {
     *out << param.name;
 }
 
-class TextConversionIllFormedUtf8 : public testing::TestWithParam<IllFormedUtf8>
+class TextConversionCases : public testing::TestWithParam<Conversion>
 {
 };
 
-TEST_P(TextConversionIllFormedUtf8, ThrowsBadConversion)
+TEST_P(TextConversionCases, EveryOverloadConvertsOrRejects)
 {
-    const std::string& bytes = GetParam().bytes;
-    ExpectBadConversion([&] { return ToWide(bytes); });
-    ExpectBadConversion([&] { return ToWide(bytes.c_str()); });
+    const auto& [name, outcome, utf8, utf16] = GetParam();
+    switch (outcome)
+    {
+    case Outcome::Converts:
+        EXPECT_EQ(ToWide(utf8), utf16);
+        EXPECT_EQ(ToWide(utf8.c_str()), utf16);
+        EXPECT_EQ(ToUtf8(utf16), utf8);
+        EXPECT_EQ(ToUtf8(utf16.c_str()), utf8);
+        break;
+    case Outcome::NarrowRejected:
+        ExpectBadConversion([&] { return ToWide(utf8); });
+        ExpectBadConversion([&] { return ToWide(utf8.c_str()); });
+        break;
+    case Outcome::WideRejected:
+        ExpectBadConversion([&] { return ToUtf8(utf16); });
+        ExpectBadConversion([&] { return ToUtf8(utf16.c_str()); });
+        break;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextConversionIllFormedUtf8,
-                         testing::Values(IllFormedUtf8{"LoneContinuation", "\x80"},
-                                         IllFormedUtf8{"CutShortAtEnd", "ok\xE2\x82"},
-                                         IllFormedUtf8{"ContinuationMissing", "\xC3" "A"},
-                                         IllFormedUtf8{"AboveHighestCodePoint", "\xF4\x90\x80\x80"},
-                                         IllFormedUtf8{"InvalidLeadByte", "\xFF"},
-                                         IllFormedUtf8{"Overlong", "\xC0\xAF"},
-                                         IllFormedUtf8{"EncodedSurrogate", "\xED\xA0\x80"}),
-                         [](const testing::TestParamInfo<IllFormedUtf8>& param) { return std::string(param.param.name); });
+constexpr auto Converts = Outcome::Converts;
+constexpr auto NarrowRejected = Outcome::NarrowRejected;
+constexpr auto WideRejected = Outcome::WideRejected;
 
-struct IllFormedUtf16
-{
-    const char* name;
-    std::wstring units;
-};
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextConversionCases,
+    testing::Values(Conversion{"Empty", Converts, "", L""},
+                    Conversion{"Ascii", Converts, "ServerCargoArrived 0123", L"ServerCargoArrived 0123"},
+                    Conversion{"TwoByte", Converts, "\xC3\xA9", Units({0x00E9})},
+                    Conversion{"ThreeByte", Converts, "\xE2\x82\xAC", Units({0x20AC})},
+                    Conversion{"SurrogatePair", Converts, "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
+                    Conversion{"HighestCodePoint", Converts, "\xF4\x8F\xBF\xBF", Units({0xDBFF, 0xDFFF})},
+                    Conversion{"Mixed", Converts, "a\xC3\xA9\xF0\x9F\x98\x80z",
+                               Units({'a', 0x00E9, 0xD83D, 0xDE00, 'z'})},
+                    Conversion{"LoneContinuation", NarrowRejected, "\x80", L""},
+                    Conversion{"CutShortAtEnd", NarrowRejected, "ok\xE2\x82", L""},
+                    Conversion{"ContinuationMissing", NarrowRejected, "\xC3" "A", L""},
+                    Conversion{"AboveHighestCodePoint", NarrowRejected, "\xF4\x90\x80\x80", L""},
+                    Conversion{"InvalidLeadByte", NarrowRejected, "\xFF", L""},
+                    Conversion{"Overlong", NarrowRejected, "\xC0\xAF", L""},
+                    Conversion{"EncodedSurrogate", NarrowRejected, "\xED\xA0\x80", L""},
+                    Conversion{"HighThenNonSurrogate", WideRejected, "", Units({0xD83D, 0x0041})},
+                    Conversion{"HighAtEnd", WideRejected, "", Units({'a', 0xD83D})},
+                    Conversion{"LoneLow", WideRejected, "", Units({0xDE00, 'a'})},
+                    Conversion{"HighThenHigh", WideRejected, "", Units({0xD83D, 0xD83D, 0xDE00})},
+                    // Wide text holds UTF-16 units even where wchar_t is wider.
+                    Conversion{"UnitBeyondSixteenBits", WideRejected, "", Units({0x1F600})}),
+    [](const testing::TestParamInfo<Conversion>& param) { return std::string(param.param.name); });
 
-void PrintTo(const IllFormedUtf16& param, std::ostream* out)
+TEST(TextConversion, LengthOverloadsKeepInnerZerosAndPointerOverloadsStopAtThem)
 {
-    *out << param.name;
+    const std::string narrow("ab\0cd", 5);
+    const std::wstring wide(L"ab\0cd", 5);
+
+    EXPECT_EQ(ToWide(narrow), wide);
+    EXPECT_EQ(ToWide(narrow.c_str()), L"ab");
+    EXPECT_EQ(ToUtf8(wide), narrow);
+    EXPECT_EQ(ToUtf8(wide.c_str()), "ab");
 }
-
-class TextConversionIllFormedUtf16 : public testing::TestWithParam<IllFormedUtf16>
-{
-};
-
-TEST_P(TextConversionIllFormedUtf16, ThrowsBadConversion)
-{
-    const std::wstring& units = GetParam().units;
-    ExpectBadConversion([&] { return ToUtf8(units); });
-    ExpectBadConversion([&] { return ToUtf8(units.c_str()); });
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TextConversionIllFormedUtf16,
-                         testing::Values(IllFormedUtf16{"HighThenNonSurrogate", Units({0xD83D, 0x0041})},
-                                         IllFormedUtf16{"HighAtEnd", Units({'a', 0xD83D})},
-                                         IllFormedUtf16{"LoneLow", Units({0xDE00, 'a'})},
-                                         IllFormedUtf16{"HighThenHigh", Units({0xD83D, 0xD83D, 0xDE00})}),
-                         [](const testing::TestParamInfo<IllFormedUtf16>& param) { return std::string(param.param.name); });
 
 TEST(TextConversion, ConcurrentCallsEachGetTheirOwnResult)
 {
