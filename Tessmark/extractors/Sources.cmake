@@ -8,3 +8,4 @@ target_sources(tessmark_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PassengerTowExtractors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PoliceExtractors.cpp
 )
+target_sources(tessmark_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/LuaFunctions.cpp)

@@ -8,3 +8,4 @@ target_sources(tessmark_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TessmarkMod.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Exports.cpp
 )
+target_sources(tessmark_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp)
