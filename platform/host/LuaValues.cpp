@@ -18,9 +18,6 @@ using RC::StandIn::Misuse;
 using RC::StandIn::Value;
 using RC::Unreal::int64;
 
-// Registry key of the table that maps object addresses to their live wrappers.
-constexpr const char* WrapperCacheKey = "tessmark-host.object-wrappers";
-
 [[noreturn]] void WrongForm(lua_State* L, int index, const std::string& where, const std::string& expected)
 {
     throw Misuse(where + ": expected " + expected + ", got " + luaL_typename(L, index));
@@ -329,33 +326,6 @@ RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where)
     }
 }
 
-void PushObject(lua_State* L, RC::Unreal::UObject* object)
-{
-    if (lua_getfield(L, LUA_REGISTRYINDEX, WrapperCacheKey) != LUA_TTABLE)
-    {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_createtable(L, 0, 1);
-        lua_pushliteral(L, "v");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, WrapperCacheKey);
-    }
-    lua_pushlightuserdata(L, object);
-    if (lua_rawget(L, -2) == LUA_TUSERDATA)
-    {
-        lua_remove(L, -2);
-        return;
-    }
-    lua_pop(L, 1);
-    RC::StandIn::PushObject(L, object);
-    lua_pushlightuserdata(L, object);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
-    lua_remove(L, -2);
-}
-
 void PushValue(lua_State* L, const Value& value)
 {
     std::visit(Overloaded{
@@ -382,7 +352,7 @@ void PushValue(lua_State* L, const Value& value)
                        }
                        else
                        {
-                           PushObject(L, object);
+                           RC::StandIn::PushObject(L, object);
                        }
                    },
                    [L](const RC::StandIn::StructValue& fields) {

@@ -22,11 +22,8 @@ RC::StandIn::Value ToValue(lua_State* L, int index, const Kind& kind, const Sche
 RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const FieldLookup& lookup, const Schema& schema,
                                        const std::string& where);
 
-// Pushes the Lua form of value; objects as their wrappers.
+// Pushes the Lua form of value; objects as the loader's wrappers, which compare equal by object.
 void PushValue(lua_State* L, const RC::StandIn::Value& value);
-
-// Pushes the wrapper of object, the same userdata for as long as the script keeps it.
-void PushObject(lua_State* L, RC::Unreal::UObject* object);
 
 // The object held by the wrapper at index; nil is no object. Other values throw.
 RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where);

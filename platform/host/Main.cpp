@@ -67,6 +67,8 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
 
+    // Script output and log lines show up at once also when piped or redirected.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     Host::InstallStopHandlers();
     // Fixed before anything is defined: the version decides the layout of vectors.
     RC::Unreal::Version::Major = options.engineMajor;

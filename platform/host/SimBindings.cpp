@@ -5,6 +5,7 @@
 #include "StopSignal.hpp"
 #include "Utf16Text.hpp"
 
+#include <StandIn/LuaObjects.hpp>
 #include <StandIn/World.hpp>
 
 #include <lua.hpp>
@@ -152,13 +153,13 @@ int New(lua_State* L, SimContext& sim)
         L, 2, [&](std::wstring_view name) { return types.ClassField(cls, name); }, types,
         RC::StandIn::WideToUtf8Lenient(className));
     RC::Unreal::UObject* outer = ToObject(L, 3, Argument(3));
-    PushObject(L, sim.simulation.World().NewObject(cls, values, outer));
+    RC::StandIn::PushObject(L, sim.simulation.World().NewObject(cls, values, outer));
     return 1;
 }
 
 int Null(lua_State* L, SimContext&)
 {
-    PushObject(L, nullptr);
+    RC::StandIn::PushObject(L, nullptr);
     return 1;
 }
 
