@@ -101,7 +101,12 @@ T IntegerOf(const FProperty& property, const Value& value)
     else if (const auto* real = std::get_if<double>(&value.data))
     {
         constexpr double limit = 9223372036854775808.0; // 2^63
-        if (!(std::trunc(*real) == *real && *real >= -limit && *real < limit))
+        if (std::trunc(*real) != *real)
+        {
+            throw Misuse(Detail::MisuseText(L"value ", std::to_wstring(*real), L" for field '", property.GetName(),
+                                            L"' is not a whole number"));
+        }
+        if (!(*real >= -limit && *real < limit))
         {
             OutOfRange(property, std::to_wstring(*real));
         }
