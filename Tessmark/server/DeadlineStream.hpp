@@ -1,0 +1,99 @@
+#pragma once
+
+#include <Portability.hpp>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/system/error_code.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+
+// Blocking reads and writes on a socket in non-blocking mode that give up at a deadline: a blocking
+// socket read waits in the system for as long as the peer likes, whatever time-out the socket has.
+// A read or write that cannot make progress before the deadline fails with beast's timeout error.
+class DeadlineStream
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The socket must be in non-blocking mode.
+    DeadlineStream(boost::asio::ip::tcp::socket& connection, Clock::time_point giveUpAt) : socket(connection), deadline(giveUpAt) {}
+
+    template <class MutableBufferSequence>
+    std::size_t read_some(const MutableBufferSequence& buffers, boost::system::error_code& error)
+    {
+        return Transfer(Portable::SocketDirection::Receive, [&] { return socket.read_some(buffers, error); }, error);
+    }
+
+    template <class MutableBufferSequence>
+    std::size_t read_some(const MutableBufferSequence& buffers)
+    {
+        boost::system::error_code error;
+        const std::size_t transferred = read_some(buffers, error);
+        ThrowOnError(error);
+        return transferred;
+    }
+
+    template <class ConstBufferSequence>
+    std::size_t write_some(const ConstBufferSequence& buffers, boost::system::error_code& error)
+    {
+        return Transfer(Portable::SocketDirection::Send, [&] { return socket.write_some(buffers, error); }, error);
+    }
+
+    template <class ConstBufferSequence>
+    std::size_t write_some(const ConstBufferSequence& buffers)
+    {
+        boost::system::error_code error;
+        const std::size_t transferred = write_some(buffers, error);
+        ThrowOnError(error);
+        return transferred;
+    }
+
+private:
+    template <class Operation>
+    std::size_t Transfer(Portable::SocketDirection direction, Operation operation, boost::system::error_code& error)
+    {
+        for (;;)
+        {
+            const std::size_t transferred = operation();
+            if (error != boost::asio::error::would_block && error != boost::asio::error::try_again)
+            {
+                return transferred;
+            }
+            if (!AwaitReady(direction))
+            {
+                error = boost::beast::error::timeout;
+                return 0;
+            }
+        }
+    }
+
+    // False once the deadline has passed; otherwise waits until the socket may be ready or the
+    // deadline comes, and the caller tries again.
+    bool AwaitReady(Portable::SocketDirection direction)
+    {
+        const auto remaining = deadline - Clock::now();
+        if (remaining <= Clock::duration::zero())
+        {
+            return false;
+        }
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+        Portable::WaitForSocket(socket.native_handle(), direction, static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, 60'000)));
+        return true;
+    }
+
+    static void ThrowOnError(const boost::system::error_code& error)
+    {
+        if (error)
+        {
+            throw boost::system::system_error(error);
+        }
+    }
+
+    boost::asio::ip::tcp::socket& socket;
+    Clock::time_point deadline;
+};

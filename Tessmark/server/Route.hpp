@@ -1,0 +1,29 @@
+#pragma once
+
+#include <server/HttpMessages.hpp>
+
+#include <boost/beast/http/status.hpp>
+#include <boost/json/object.hpp>
+
+// One answer of the management API. The server asks its routes in order; the first that matches
+// a request answers it. Each call gets a copy of the request of its own.
+class Route
+{
+public:
+    Route() = default;
+    Route(const Route&) = default;
+    Route& operator=(const Route&) = default;
+    virtual ~Route() = default;
+
+    virtual bool Matches(HttpRequest /*request*/) { return false; }
+    // The reply body; the route may set the status.
+    virtual boost::json::object Handle(HttpRequest /*request*/, boost::beast::http::status& /*status*/) { return {}; }
+};
+
+// "/events" and "/events?...": the captured events, all of them or those after "?since=".
+class EventsRoute final : public Route
+{
+public:
+    bool Matches(HttpRequest request) override;
+    boost::json::object Handle(HttpRequest request, boost::beast::http::status& status) override;
+};

@@ -1,0 +1,230 @@
+#include <server/Webserver.hpp>
+
+#include <Portability.hpp>
+#include <mod/TextConversion.hpp>
+#include <server/ClientGone.hpp>
+#include <server/DeadlineStream.hpp>
+#include <server/ErrorText.hpp>
+#include <server/PortSetting.hpp>
+
+#include <DynamicOutput/Output.hpp>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace
+{
+constexpr int WorkerCount = 4;
+constexpr std::int32_t MaxStreams = 2;
+constexpr unsigned ReplyVersion = 11;
+constexpr std::string_view StreamTarget = "/events/stream";
+
+// With only four workers, a client that is idle or does not read must not keep one for long: it has
+// this long from its accept to deliver its whole request, and a reply this long to be taken.
+constexpr auto RequestReadTime = std::chrono::seconds(10);
+constexpr auto ReplyWriteTime = std::chrono::seconds(10);
+// How long input that followed the request is drained after the reply.
+constexpr auto DrainTime = std::chrono::seconds(2);
+
+void WriteReply(tcp::socket& socket, HttpResponse& response, bool headerOnly)
+{
+    DeadlineStream writer(socket, std::chrono::steady_clock::now() + ReplyWriteTime);
+    if (headerOnly)
+    {
+        http::response_serializer<http::string_body> serializer{response};
+        http::write_header(writer, serializer);
+    }
+    else
+    {
+        http::write(writer, response);
+    }
+}
+
+// Closing a socket that still holds unread input makes the system reset the connection, which can
+// destroy the reply before the client has read it. So when the client sent more than its request,
+// the sending side is shut first (the client sees the reply end) and what still comes is discarded
+// for a short time.
+void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buffer)
+{
+    boost::system::error_code error;
+    if (buffer.size() == 0 && socket.available(error) == 0)
+    {
+        return;
+    }
+    socket.shutdown(tcp::socket::shutdown_send, error);
+    DeadlineStream drain(socket, std::chrono::steady_clock::now() + DrainTime);
+    std::array<char, 4096> discarded{};
+    while (!error)
+    {
+        drain.read_some(asio::buffer(discarded), error);
+    }
+}
+} // namespace
+
+// What the listener hands to a worker for one accepted connection.
+struct Webserver::ConnectionTask
+{
+    Webserver* server;
+    // Before the socket, so that it outlives it: a socket must not be closed after its context is gone.
+    std::shared_ptr<asio::io_context> context;
+    tcp::socket socket;
+    Clock::time_point acceptedAt;
+
+    void operator()() { server->HandleSession(std::move(socket), acceptedAt); }
+};
+
+Webserver* Webserver::GetInstance()
+{
+    // Never deleted: the detached listener and the workers use it until the process ends.
+    static Webserver* const instance = new Webserver();
+    return instance;
+}
+
+Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0)
+{
+    port = PortFromSetting(std::getenv("MOD_MANAGEMENT_PORT"));
+    routes.push_back(std::make_shared<EventsRoute>());
+    listener = boost::thread(&Webserver::Run, this, ListenPortFor(port));
+    listener.detach();
+    try
+    {
+        RC::Output::send<RC::LogLevel::Verbose>(L"[{}] API server listening at {}\n", name, port);
+    }
+    catch (...)
+    {
+        // The listener already runs on this object, so the constructor must not fail from here on.
+    }
+}
+
+void Webserver::Run(unsigned short listenPort)
+{
+    try
+    {
+        // Every connection task holds the context too: it lives until the last socket made on it is
+        // closed, even when the listener has failed meanwhile.
+        const auto context = std::make_shared<asio::io_context>();
+        tcp::acceptor acceptor(*context);
+        acceptor.open(tcp::v4());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(tcp::endpoint(asio::ip::address_v4::any(), listenPort));
+        acceptor.listen(Portable::ListenBacklog);
+        for (;;)
+        {
+            tcp::socket socket(*context);
+            acceptor.accept(socket);
+            asio::post(pool, ConnectionTask{this, context, std::move(socket), Clock::now()});
+        }
+    }
+    catch (const std::exception& error)
+    {
+        RC::Output::send<RC::LogLevel::Error>(L"[{}] Unexpected server failure: {}\n", name, ErrorTextToWide(error.what()));
+    }
+}
+
+void Webserver::HandleSession(tcp::socket socket, Clock::time_point acceptedAt)
+{
+    try
+    {
+        socket.non_blocking(true);
+        boost::beast::flat_buffer buffer;
+        HttpRequest request;
+        DeadlineStream reader(socket, acceptedAt + RequestReadTime);
+        http::read(reader, buffer, request);
+
+        const std::wstring target = ToWide(std::string(request.target()));
+        const std::wstring method = ToWide(std::string(request.method_string()));
+        RC::Output::send<RC::LogLevel::Verbose>(L"[{}] Processing {} request {}\n", name, method, target);
+
+        if (request.method() == http::verb::get && request.target() == StreamTarget)
+        {
+            std::int32_t active = activeStreams.load();
+            if (TryAdmitStream(active))
+            {
+                ServeStream(socket, request);
+            }
+            else
+            {
+                RefuseStream(socket, active);
+                DrainUnreadInput(socket, buffer);
+            }
+        }
+        else
+        {
+            Reply(socket, request);
+            DrainUnreadInput(socket, buffer);
+        }
+    }
+    catch (const boost::system::system_error& error)
+    {
+        if (!IsClientGone(error.code()))
+        {
+            RC::Output::send<RC::LogLevel::Warning>(L"[{}] Connection error: {}\n", name, ErrorTextToWide(error.code().message().c_str()));
+        }
+    }
+    catch (const std::exception& error)
+    {
+        RC::Output::send<RC::LogLevel::Error>(L"[{}] Connection handler error: {}\n", name, ErrorTextToWide(error.what()));
+    }
+    boost::system::error_code ignored;
+    socket.close(ignored);
+}
+
+bool Webserver::TryAdmitStream(std::int32_t& active)
+{
+    while (active < MaxStreams)
+    {
+        if (activeStreams.compare_exchange_weak(active, active + 1))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Webserver::ServeStream(tcp::socket& socket, const HttpRequest& request)
+{
+    try
+    {
+        HandleEventStream(socket, request);
+    }
+    catch (...)
+    {
+        // A stream ends quietly however it ends.
+    }
+    activeStreams.fetch_sub(1);
+}
+
+void Webserver::RefuseStream(tcp::socket& socket, std::int32_t active)
+{
+    RC::Output::send<RC::LogLevel::Warning>(L"[{}] SSE connection rejected: {} active (max {})\n", name, active, MaxStreams);
+    HttpResponse response{http::status::service_unavailable, ReplyVersion};
+    response.set(http::field::content_type, "text/plain");
+    response.body() = "Too many SSE connections";
+    response.prepare_payload();
+    WriteReply(socket, response, false);
+}
+
+void Webserver::Reply(tcp::socket& socket, const HttpRequest& request)
+{
+    HttpResponse response{http::status::ok, ReplyVersion};
+    std::string body = HandleRequest(request, response);
+    response.body() = std::move(body);
+    response.set(http::field::content_type, "application/json");
+    response.prepare_payload();
+    // A HEAD reply announces the body's length but carries no body.
+    WriteReply(socket, response, request.method() == http::verb::head);
+}
