@@ -138,30 +138,26 @@ local function frames_text(epoch, list)
     return table.concat(text)
 end
 
-local replay = curl("-N --max-time 2", "/events/stream")
+-- The server notices a closed stream only at its next write, so this script opens just two.
+-- The first replays the log, then receives the next event as it happens.
+local stream = assert(io.popen("curl -s -N --max-time 4 '" .. base .. "/events/stream'"))
+local replayed = {}
+for _ = 1, 3 * #events do
+    replayed[#replayed + 1] = assert(stream:read("L"), "the stream ended during the replay")
+end
+local replay = table.concat(replayed)
 local epoch = tonumber(replay:match("^id: (%d+):1\n"))
 assert(epoch ~= nil and epoch >= started - 5 and epoch <= os.time(), "first frame: " .. replay:sub(1, 200))
 assert(replay == frames_text(epoch, events), "replay: " .. replay)
 
--- Resuming after 14 sends 15 and 16 only, without a missed-events comment.
-local resumed = curl("-N --max-time 2 -H 'Last-Event-ID: " .. epoch .. ":14'", "/events/stream")
-assert(resumed == frames_text(epoch, { events[15], events[16] }), "resumed: " .. resumed)
-
--- A stream that has caught up receives the next event as it happens.
-local stream = assert(io.popen("curl -s -N --max-time 3 -H 'Last-Event-ID: " .. epoch .. ":16' '"
-    .. base .. "/events/stream'"))
-local waiting = false
-for _ = 1, 100 do
-    for _, line in ipairs(Sim.log()) do
-        waiting = waiting or line.text == "[Tessmark] SSE client reconnecting from seq 16\n"
-    end
-    if waiting then break end
-    Sim.sleep(0.02)
-end
-assert(waiting, "the stream client did not connect")
 assert(Sim.call(bob, CONTROLLER .. "ServerAddPolicePlayer", {}) == 2)
 local live = stream:read("a")
 stream:close()
-local next_event = parse_events(live)
-assert(#next_event == 1 and next_event[1].seq == 17 and next_event[1].data == only(BOB), "live: " .. live)
-assert(live == frames_text(epoch, next_event), "live: " .. live)
+local newest = parse_events(live)
+assert(#newest == 1 and newest[1].seq == 17 and newest[1].data == only(BOB), "live: " .. live)
+assert(live == frames_text(epoch, newest), "live: " .. live)
+events[17] = newest[1]
+
+-- The second resumes after 14: 15 to 17 only, without a missed-events comment.
+local resumed = curl("-N --max-time 2 -H 'Last-Event-ID: " .. epoch .. ":14'", "/events/stream")
+assert(resumed == frames_text(epoch, { events[15], events[16], events[17] }), "resumed: " .. resumed)

@@ -1,0 +1,197 @@
+#include <extractors/LuaFunctions.hpp>
+
+#include <LuaMadeSimple/LuaMadeSimple.hpp>
+#include <StandIn/LogCapture.hpp>
+#include <StandIn/LuaObjects.hpp>
+#include <StandIn/World.hpp>
+#include <Unreal/FProperty.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using namespace RC::Unreal;
+using RC::StandIn::LogLine;
+using RC::StandIn::StructValue;
+using RC::StandIn::Value;
+using RC::StandIn::Vector3;
+
+// Fixes the engine version before any type is defined, since it decides the vector layout.
+struct EngineVersion
+{
+    EngineVersion(int major, int minor) : SavedMajor(Version::Major), SavedMinor(Version::Minor)
+    {
+        Version::Major = major;
+        Version::Minor = minor;
+    }
+    ~EngineVersion()
+    {
+        Version::Major = SavedMajor;
+        Version::Minor = SavedMinor;
+    }
+    EngineVersion(const EngineVersion&) = delete;
+    EngineVersion& operator=(const EngineVersion&) = delete;
+
+    int SavedMajor;
+    int SavedMinor;
+};
+
+// A police world whose suspect type has a guard member right after the location, and whose
+// characters carry a marker right after theirs: a copy of more than one vector shows in the guard.
+struct SuspectWorld : RC::StandIn::World
+{
+    SuspectWorld()
+    {
+        DefineStruct(L"PoliceSuspect", {{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}, {L"Guard", L"int64"}});
+        PoliceClass = DefineClass(L"PoliceObject", {{L"Net_Suspects", L"array<PoliceSuspect>"}});
+        CharacterClass = DefineClass(L"Character", {{L"RelativeLocation", L"vector"}, {L"Marker", L"int64"}});
+    }
+
+    UObject* NewCharacter(Vector3 location)
+    {
+        return NewObject(CharacterClass, {{L"RelativeLocation", location}, {L"Marker", Value(int64{-1})}});
+    }
+
+    FArrayProperty& Suspects() const
+    {
+        return *static_cast<FArrayProperty*>(PoliceClass->GetPropertyByNameInChain(L"Net_Suspects"));
+    }
+
+    UClass* PoliceClass;
+    UClass* CharacterClass;
+};
+
+class PoliceSuspect : public testing::Test
+{
+protected:
+    PoliceSuspect() : State(luaL_newstate(), lua_close)
+    {
+        RC::StandIn::SetStdoutEcho(false);
+        RC::LuaMadeSimple::Lua(State.get()).register_function("AddPoliceSuspect", AddPoliceSuspect);
+    }
+
+    // Calls the function as a script would; its boolean result.
+    bool Call(UObject* police, UObject* character)
+    {
+        lua_State* L = State.get();
+        lua_getglobal(L, "AddPoliceSuspect");
+        RC::StandIn::PushObject(L, police);
+        RC::StandIn::PushObject(L, character);
+        EXPECT_EQ(lua_pcall(L, 2, 1, 0), LUA_OK) << lua_tostring(L, -1);
+        const bool result = lua_toboolean(L, -1) != 0;
+        lua_settop(L, 0);
+        return result;
+    }
+
+    std::unique_ptr<lua_State, void (*)(lua_State*)> State;
+    RC::StandIn::ScopedLogCapture Log;
+};
+
+const Value& Field(const StructValue& value, std::wstring_view name)
+{
+    for (const auto& [fieldName, fieldValue] : value)
+    {
+        if (fieldName == name)
+        {
+            return fieldValue;
+        }
+    }
+    throw std::out_of_range("no field");
+}
+
+struct VersionCase
+{
+    int major;
+    int minor;
+};
+
+class PoliceSuspectOnEngine : public PoliceSuspect, public testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(PoliceSuspectOnEngine, CopiesExactlyOneVectorOfTheRunningLayout)
+{
+    const EngineVersion version(GetParam().major, GetParam().minor);
+    SuspectWorld world;
+    UObject* police = world.NewObject(world.PoliceClass);
+    const Vector3 location{1.5, -2.25, 1024};
+    UObject* character = world.NewCharacter(location);
+
+    ASSERT_TRUE(Call(police, character));
+
+    const auto suspects = std::get<RC::StandIn::ArrayValue>(world.Get(police, L"Net_Suspects").data);
+    ASSERT_EQ(suspects.size(), 1u);
+    const auto& suspect = std::get<StructValue>(suspects[0].data);
+    EXPECT_EQ(std::get<UObject*>(Field(suspect, L"Character").data), character);
+    EXPECT_EQ(std::get<Vector3>(Field(suspect, L"LastSeenLocation").data), location);
+    EXPECT_EQ(std::get<int64>(Field(suspect, L"Guard").data), 0) << "more than one vector was copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PoliceSuspectOnEngine,
+                         testing::Values(VersionCase{4, 27}, VersionCase{5, 0}, VersionCase{5, 3}),
+                         [](const testing::TestParamInfo<VersionCase>& param) {
+                             return "UE" + std::to_string(param.param.major) + "_" + std::to_string(param.param.minor);
+                         });
+
+// Ways the suspect array's description can be broken, with the warning each one gives.
+struct BrokenDescription
+{
+    const char* name;
+    void (*breakIt)(FArrayProperty& suspects);
+    const wchar_t* warning;
+};
+
+class PoliceSuspectRefused : public PoliceSuspect, public testing::WithParamInterface<BrokenDescription>
+{
+};
+
+TEST_P(PoliceSuspectRefused, LeavesTheArrayAsItWas)
+{
+    SuspectWorld world;
+    UObject* character = world.NewCharacter({1, 2, 3});
+    UObject* police =
+        world.NewObject(world.PoliceClass, {{L"Net_Suspects", RC::StandIn::ArrayValue{StructValue{{L"Character", character}}}}});
+    std::byte* arrayAddress = reinterpret_cast<std::byte*>(police) + world.Suspects().GetOffset_Internal();
+    std::array<std::byte, sizeof(TArray<std::byte>)> before{};
+    std::memcpy(before.data(), arrayAddress, before.size());
+    auto* element = static_cast<FStructProperty*>(world.Suspects().GetInner());
+    FProperty* savedInner = element;
+    UScriptStruct* savedStruct = element->GetStruct().Get();
+    GetParam().breakIt(world.Suspects());
+    Log.Clear();
+
+    const bool added = Call(police, character);
+
+    // Mend the description before looking, so that the world can read and free the array.
+    world.Suspects().GetInner() = savedInner;
+    element->GetStruct() = savedStruct;
+    EXPECT_FALSE(added);
+    EXPECT_THAT(Log.Lines(), testing::ElementsAre(LogLine{2, L"AddPoliceSuspect: entered\n"},
+                                                  LogLine{2, L"AddPoliceSuspect: getting args\n"},
+                                                  LogLine{3, GetParam().warning}));
+    EXPECT_EQ(std::memcmp(before.data(), arrayAddress, before.size()), 0) << "the array header changed";
+    EXPECT_EQ(world.ArrayInfo(police, L"Net_Suspects"), std::make_pair(1, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, PoliceSuspectRefused,
+    testing::Values(BrokenDescription{"NoInnerProperty",
+                                      [](FArrayProperty& suspects) {
+                                          suspects.GetInner() = nullptr;
+                                      },
+                                      L"AddPoliceSuspect: inner property is null\n"},
+                    BrokenDescription{"NoStructType",
+                                      [](FArrayProperty& suspects) {
+                                          static_cast<FStructProperty*>(suspects.GetInner())->GetStruct() = nullptr;
+                                      },
+                                      L"AddPoliceSuspect: inner struct is null\n"}),
+    [](const testing::TestParamInfo<BrokenDescription>& param) { return std::string(param.param.name); });
+} // namespace
