@@ -127,7 +127,11 @@ void FString::Assign(std::wstring_view text)
     {
         throw std::bad_alloc();
     }
-    std::memcpy(storage, text.data(), text.size() * sizeof(wchar_t));
+    if (!text.empty())
+    {
+        // An empty view may carry a null pointer, which memcpy must not get.
+        std::memcpy(storage, text.data(), text.size() * sizeof(wchar_t));
+    }
     storage[text.size()] = L'\0';
     Reset();
     Data = storage;

@@ -27,6 +27,13 @@ std::wstring Decimal(const void* address)
     return fmt::format(L"{}", Load<T>(address));
 }
 
+std::wstring_view StringText(const FString& text)
+{
+    return text.GetCharArray() != nullptr
+               ? std::wstring_view(text.GetCharArray(), static_cast<std::size_t>(text.Len()))
+               : std::wstring_view();
+}
+
 std::wstring Fixed(double value)
 {
     return fmt::format(L"{:f}", value);
@@ -37,8 +44,7 @@ std::wstring TextOf(const FProperty& property, const void* address, UObject* par
 {
     FString text;
     property.ExportTextItem(text, address, nullptr, parent, 0, nullptr);
-    return text.GetCharArray() != nullptr ? std::wstring(text.GetCharArray(), static_cast<std::size_t>(text.Len()))
-                                          : std::wstring();
+    return std::wstring(StringText(text));
 }
 
 std::wstring GuidText(const void* address)
@@ -109,10 +115,7 @@ RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FUInt32Property, uint32, Decimal<uint32>(prope
 RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FFloatProperty, float, Fixed(static_cast<double>(Load<float>(propertyValue))))
 RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FDoubleProperty, double, Fixed(Load<double>(propertyValue)))
 RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FNameProperty, FName, Load<FName>(propertyValue).ToString())
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FStrProperty, FString,
-                                  static_cast<const FString*>(propertyValue)->GetCharArray() != nullptr
-                                      ? static_cast<const FString*>(propertyValue)->GetCharArray()
-                                      : L"")
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FStrProperty, FString, StringText(*static_cast<const FString*>(propertyValue)))
 RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FObjectProperty, UObject*,
                                   Load<UObject*>(propertyValue) != nullptr
                                       ? Load<UObject*>(propertyValue)->GetNamePrivate().ToString()

@@ -31,43 +31,27 @@ std::wstring CoreStructKey(std::wstring_view name)
     return std::wstring(name);
 }
 
+template <typename PropertyType>
+std::unique_ptr<FProperty> Make(std::wstring_view name)
+{
+    return std::make_unique<PropertyType>(name);
+}
+
+// The kinds that map to one property class each; null for any other kind.
 std::unique_ptr<FProperty> MakeSimpleProperty(std::wstring_view name, std::wstring_view kind)
 {
-    if (kind == L"bool")
+    using Factory = std::unique_ptr<FProperty> (*)(std::wstring_view);
+    static constexpr std::pair<std::wstring_view, Factory> factories[] = {
+        {L"bool", Make<FBoolProperty>},     {L"uint8", Make<FByteProperty>},   {L"int32", Make<FIntProperty>},
+        {L"int64", Make<FInt64Property>},   {L"float", Make<FFloatProperty>},  {L"double", Make<FDoubleProperty>},
+        {L"name", Make<FNameProperty>},     {L"string", Make<FStrProperty>},   {L"object", Make<FObjectProperty>},
+    };
+    for (const auto& [simpleKind, make] : factories)
     {
-        return std::make_unique<FBoolProperty>(name);
-    }
-    if (kind == L"uint8")
-    {
-        return std::make_unique<FByteProperty>(name);
-    }
-    if (kind == L"int32")
-    {
-        return std::make_unique<FIntProperty>(name);
-    }
-    if (kind == L"int64")
-    {
-        return std::make_unique<FInt64Property>(name);
-    }
-    if (kind == L"float")
-    {
-        return std::make_unique<FFloatProperty>(name);
-    }
-    if (kind == L"double")
-    {
-        return std::make_unique<FDoubleProperty>(name);
-    }
-    if (kind == L"name")
-    {
-        return std::make_unique<FNameProperty>(name);
-    }
-    if (kind == L"string")
-    {
-        return std::make_unique<FStrProperty>(name);
-    }
-    if (kind == L"object")
-    {
-        return std::make_unique<FObjectProperty>(name);
+        if (kind == simpleKind)
+        {
+            return make(name);
+        }
     }
     return nullptr;
 }
@@ -91,7 +75,10 @@ void RememberTypes(const FProperty& property, DefinedStructs& structs, DefinedIn
     else if (const auto* arrayProperty = dynamic_cast<const FArrayProperty*>(&property))
     {
         inners[arrayProperty] = arrayProperty->GetInner();
-        RememberTypes(*arrayProperty->GetInner(), structs, inners);
+        if (arrayProperty->GetInner() != nullptr)
+        {
+            RememberTypes(*arrayProperty->GetInner(), structs, inners);
+        }
     }
 }
 
@@ -126,7 +113,11 @@ std::unique_ptr<Type> BuildType(UClass* metaClass, std::wstring_view name, const
 }
 } // namespace
 
-World::World() : MetaClass(std::make_unique<UClass>(nullptr, FName(L"Class"), nullptr)) {}
+World::World() : MetaClass(std::make_unique<UClass>(nullptr, FName(L"Class"), nullptr))
+{
+    CoreStruct(Detail::GuidStructName);
+    CoreStruct(Detail::VectorStructName);
+}
 
 World::~World()
 {
@@ -153,9 +144,9 @@ UScriptStruct* World::CoreStruct(std::wstring_view name)
         const auto* component = VectorsAreDoubles() ? L"double" : L"float";
         fields = {{L"X", component}, {L"Y", component}, {L"Z", component}};
     }
+    // Guid words are unsigned, a kind that only this core type uses.
     auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields, [](const FieldSpec& field) {
-        return field.kind == L"uint32" ? std::make_unique<FUInt32Property>(field.name)
-                                       : MakeSimpleProperty(field.name, field.kind);
+        return field.kind == L"uint32" ? Make<FUInt32Property>(field.name) : MakeSimpleProperty(field.name, field.kind);
     });
     return Structs.emplace(key, std::move(type)).first->second.get();
 }
@@ -251,6 +242,7 @@ UObject* World::NewObject(UClass* cls, const StructValue& values, UObject* outer
     {
         throw Misuse("NewObject needs a class");
     }
+    Objects.reserve(Objects.size() + 1); // so that recording the object cannot fail once it exists
     const auto size = static_cast<std::size_t>(cls->GetPropertiesSize());
     auto* block = ::operator new(size, BlockAlignment);
     std::memset(block, 0, size);

@@ -33,20 +33,28 @@ enum class Kind
     Other,
 };
 
+template <typename PropertyType>
+bool Is(const FProperty& property)
+{
+    return dynamic_cast<const PropertyType*>(&property) != nullptr;
+}
+
 Kind KindOf(const FProperty& property)
 {
-    if (dynamic_cast<const FBoolProperty*>(&property) != nullptr) return Kind::Bool;
-    if (dynamic_cast<const FByteProperty*>(&property) != nullptr) return Kind::Byte;
-    if (dynamic_cast<const FIntProperty*>(&property) != nullptr) return Kind::Int32;
-    if (dynamic_cast<const FInt64Property*>(&property) != nullptr) return Kind::Int64;
-    if (dynamic_cast<const FUInt32Property*>(&property) != nullptr) return Kind::UInt32;
-    if (dynamic_cast<const FFloatProperty*>(&property) != nullptr) return Kind::Float;
-    if (dynamic_cast<const FDoubleProperty*>(&property) != nullptr) return Kind::Double;
-    if (dynamic_cast<const FNameProperty*>(&property) != nullptr) return Kind::Name;
-    if (dynamic_cast<const FStrProperty*>(&property) != nullptr) return Kind::String;
-    if (dynamic_cast<const FObjectProperty*>(&property) != nullptr) return Kind::Object;
-    if (dynamic_cast<const FStructProperty*>(&property) != nullptr) return Kind::Struct;
-    if (dynamic_cast<const FArrayProperty*>(&property) != nullptr) return Kind::Array;
+    using Test = bool (*)(const FProperty&);
+    static constexpr std::pair<Test, Kind> kinds[] = {
+        {Is<FBoolProperty>, Kind::Bool},     {Is<FByteProperty>, Kind::Byte},     {Is<FIntProperty>, Kind::Int32},
+        {Is<FInt64Property>, Kind::Int64},   {Is<FUInt32Property>, Kind::UInt32}, {Is<FFloatProperty>, Kind::Float},
+        {Is<FDoubleProperty>, Kind::Double}, {Is<FNameProperty>, Kind::Name},     {Is<FStrProperty>, Kind::String},
+        {Is<FObjectProperty>, Kind::Object}, {Is<FStructProperty>, Kind::Struct}, {Is<FArrayProperty>, Kind::Array},
+    };
+    for (const auto& [test, kind] : kinds)
+    {
+        if (test(property))
+        {
+            return kind;
+        }
+    }
     return Kind::Other;
 }
 

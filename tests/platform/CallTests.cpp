@@ -32,6 +32,12 @@ struct ModeCase
     bool locals;
 };
 
+void PrintTo(const ModeCase& mode, std::ostream* out)
+{
+    constexpr const char* names[] = {"Native", "Script", "NoFunction", "NoLocals"};
+    *out << names[static_cast<int>(mode.mode)];
+}
+
 class CallFrame : public testing::TestWithParam<ModeCase>
 {
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -22,11 +23,16 @@ struct Types
 
     UObject* Target(const std::string& which) const
     {
-        if (which == "object") return object;
-        if (which == "derived") return derived;
-        if (which == "base") return base;
-        if (which == "struct") return money;
-        return function;
+        const std::pair<const char*, UObject*> targets[] = {
+            {"object", object}, {"derived", derived}, {"base", base}, {"struct", money}, {"function", function}};
+        for (const auto& [name, target] : targets)
+        {
+            if (which == name)
+            {
+                return target;
+            }
+        }
+        throw std::invalid_argument("unknown lookup target " + which);
     }
 };
 

@@ -80,6 +80,7 @@ public:
     // Defines, or redefines, the function at path (e.g. "/Script/Halvern.HalvernPlayerController:ServerLoadCargo").
     Unreal::UFunction* DefineFunction(std::wstring_view path, const FieldList& params);
 
+    // "Guid" and "Vector" name the core types; "Vector" the one of the running version's layout.
     Unreal::UScriptStruct* FindStruct(std::wstring_view name) const;
     Unreal::UClass* FindClass(std::wstring_view name) const;
     Unreal::UFunction* FindFunction(std::wstring_view path) const;
