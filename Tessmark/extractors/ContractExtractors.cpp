@@ -104,7 +104,7 @@ bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::js
         return false;
     }
     boost::json::object terms = ReadContractTerms(*contractType, contract);
-    // The terms are stored only once the event is known to be kept.
+    // Stored only once the call's object is known, so that a dropped event's data stays untouched.
     UObject* controller = context.Context;
     if (controller == nullptr)
     {

@@ -158,8 +158,6 @@ boost::json::value ReadJsonValue(EngineValue kind, const void* address)
         return ReadAt<std::uint8_t>(address) != 0;
     case EngineValue::Name:
         return boost::json::value(NameToUtf8(ReadAt<FName>(address)));
-    case EngineValue::Guid:
-        return boost::json::value(GuidText(address));
     case EngineValue::Vector:
         break;
     }

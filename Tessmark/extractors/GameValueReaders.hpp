@@ -58,7 +58,7 @@ struct EngineArrayView
     RC::Unreal::int32 count;
 };
 EngineArrayView ReadEngineArray(const void* address);
-// Element index of an array whose elements inner describes (stride: the inner's element size).
+// The value of element index of an array whose elements inner describes (stride: its element size).
 const RC::Unreal::uint8* ArrayElement(const EngineArrayView& array, const RC::Unreal::FProperty& inner,
                                       RC::Unreal::int32 index);
 
@@ -86,7 +86,6 @@ enum class EngineValue
     Enum8,  // zero-extended to uint64
     Bool,   // one byte, non-zero is true
     Name,   // its text in UTF-8
-    Guid,   // its 32 hex digit text
     Vector, // its Location object
 };
 boost::json::value ReadJsonValue(EngineValue kind, const void* address);

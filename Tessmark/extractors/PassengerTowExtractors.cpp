@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 using namespace RC::Unreal;
 
@@ -26,6 +27,7 @@ constexpr std::array<NamedField, 11> PassengerFields{{
     {L"Net_StartLocation", "Net_StartLocation", EngineValue::Vector},
 }};
 constexpr std::size_t SearchAndRescueRadiusRatio = 8; // the one optional passenger field
+static_assert(std::wstring_view(PassengerFields[SearchAndRescueRadiusRatio].name) == L"Net_SearchAndRescueRadiusRatio");
 
 // In the object's order; "Net_TowRequestFlags" is optional.
 constexpr std::array<NamedField, 4> TowRequestFields{{
