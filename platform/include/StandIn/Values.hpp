@@ -56,7 +56,7 @@ struct Value
     {
     }
     Value(int value) : data(Unreal::int64{value}) {}
-    Value(float value) : data(double{value}) {}
+    Value(float value) : data(static_cast<double>(value)) {}
     Value(const wchar_t* text) : data(std::wstring(text)) {}
 };
 } // namespace RC::StandIn
