@@ -1,9 +1,8 @@
 #pragma once
 
 #include <Portability.hpp>
+#include <server/Asio.hpp>
 
-#include <boost/asio/error.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/system/error_code.hpp>
 #include <boost/system/system_error.hpp>

@@ -10,9 +10,6 @@
 class Route
 {
 public:
-    Route() = default;
-    Route(const Route&) = default;
-    Route& operator=(const Route&) = default;
     virtual ~Route() = default;
 
     virtual bool Matches(HttpRequest /*request*/) { return false; }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <server/Asio.hpp>
 #include <server/HttpMessages.hpp>
 #include <server/Route.hpp>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <atomic>

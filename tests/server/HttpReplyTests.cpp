@@ -77,7 +77,7 @@ TEST_F(ServerTest, EveryReplyCarriesExactlyItsStatusTypeLengthAndBody)
          L"get request /events/stream"},
         {"events posted", Request("POST /events HTTP/1.1"), NotAllowed("POST"), L"POST request /events"},
         {"method before query", Request("POST /events?since=3 HTTP/1.1"), NotAllowed("POST"), L"POST request /events?since=3"},
-        {"unknown method", Request("PURGE /events HTTP/1.1"), NotAllowed("PURGE"), L"PURGE request /events"},
+        {"unknown method", Request("BREW /events HTTP/1.1"), NotAllowed("BREW"), L"BREW request /events"},
         {"HEAD on events", Request("HEAD /events HTTP/1.1"), NotAllowed("HEAD", false), L"HEAD request /events"},
     };
     for (const ExchangeCase& row : cases)

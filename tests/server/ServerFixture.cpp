@@ -155,6 +155,9 @@ void ServerTest::SetUp()
 
 void ServerTest::TearDown()
 {
+    // The log is destroyed at exit without its lock; taking the lock once more here orders the
+    // workers' reads of it (done by now: their replies have arrived) before that, for the sanitizer.
+    EventLog::GetInstance().Since(0);
     if (streams.empty())
     {
         return;
