@@ -5,6 +5,7 @@
 #include "HalvernWorld.hpp"
 #include "LuaStates.hpp"
 #include "ModLibrary.hpp"
+#include "ProcessExit.hpp"
 #include "ScriptRunner.hpp"
 #include "SimBindings.hpp"
 #include "StopSignal.hpp"
@@ -50,9 +51,8 @@ int Run(const Host::Options& options, const std::filesystem::path& programDirect
     }
     return outcome == Host::ScriptOutcome::Failed ? ExitFailure : 0;
 }
-} // namespace
 
-int main(int argc, char** argv)
+int HostMain(int argc, char** argv)
 {
     const std::vector<std::string> words(argv, argv + argc);
     const auto programDirectory = Host::ExecutableDirectory();
@@ -87,4 +87,11 @@ int main(int argc, char** argv)
     }
     RC::StandIn::DetachDevice(log);
     return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Everything the host made is released by now, so the leak check sees only true leaks.
+    Host::EndProcess(HostMain(argc, argv));
 }
