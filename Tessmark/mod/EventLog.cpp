@@ -29,10 +29,8 @@ Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
 
 EventLog& EventLog::GetInstance()
 {
-    // Never destroyed, like the server: its threads are never stopped and may still be waiting
-    // on the log while the module's statics are torn down.
-    static EventLog* const instance = new EventLog();
-    return *instance;
+    static EventLog instance;
+    return instance;
 }
 
 EventLog::EventLog() : epoch(static_cast<std::uint64_t>(Portable::UnixTimeSeconds()))
