@@ -18,6 +18,17 @@ using RC::StandIn::Misuse;
 using RC::StandIn::Value;
 using RC::Unreal::int64;
 
+// Nested values take stack slots per level; lua_checkstack fails softly where luaL_checkstack
+// would raise a Lua error across C++ frames.
+void EnsureStack(lua_State* L, const std::string& where)
+{
+    constexpr int slotsPerLevel = 4;
+    if (lua_checkstack(L, slotsPerLevel) == 0)
+    {
+        throw Misuse(where + ": nested too deeply");
+    }
+}
+
 [[noreturn]] void WrongForm(lua_State* L, int index, const std::string& where, const std::string& expected)
 {
     throw Misuse(where + ": expected " + expected + ", got " + luaL_typename(L, index));
@@ -229,6 +240,7 @@ std::wstring ToWideString(lua_State* L, int index, const std::string& where)
 Value ToValue(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where)
 {
     index = lua_absindex(L, index);
+    EnsureStack(L, where);
     using Tag = Kind::Tag;
     switch (kind.tag)
     {
@@ -328,6 +340,7 @@ RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where)
 
 void PushValue(lua_State* L, const Value& value)
 {
+    EnsureStack(L, "a value read back");
     std::visit(Overloaded{
                    [L](std::monostate) { lua_pushnil(L); },
                    [L](bool flag) { lua_pushboolean(L, flag ? 1 : 0); },

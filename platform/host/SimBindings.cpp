@@ -167,7 +167,7 @@ int Get(lua_State* L, SimContext& sim)
 {
     RC::Unreal::UObject* object = LiveObjectArgument(L, 1);
     const std::wstring name = StringArgument(L, 2);
-    ObjectField(sim, object, name);
+    ObjectField(sim, object, name); // names the class when it has no such field
     PushValue(L, sim.simulation.World().Get(object, name));
     return 1;
 }
