@@ -34,21 +34,6 @@ void EnsureStack(lua_State* L, const std::string& where)
     throw Misuse(where + ": expected " + expected + ", got " + luaL_typename(L, index));
 }
 
-int64 ToInteger(lua_State* L, int index, const std::string& where, int64 low, int64 high, const char* kindName)
-{
-    int isInteger = 0;
-    const lua_Integer number = lua_type(L, index) == LUA_TNUMBER ? lua_tointegerx(L, index, &isInteger) : 0;
-    if (isInteger == 0)
-    {
-        WrongForm(L, index, where, std::string("an integer (") + kindName + ")");
-    }
-    if (number < low || number > high)
-    {
-        throw Misuse(where + ": " + std::to_string(number) + " is out of range for " + kindName);
-    }
-    return static_cast<int64>(number);
-}
-
 double ToNumber(lua_State* L, int index, const std::string& where)
 {
     if (lua_type(L, index) != LUA_TNUMBER)
@@ -220,6 +205,21 @@ void PushText(lua_State* L, const std::wstring& units)
     }
 }
 } // namespace
+
+RC::Unreal::int64 ToInteger(lua_State* L, int index, const std::string& where, int64 low, int64 high, const char* kindName)
+{
+    int isInteger = 0;
+    const lua_Integer number = lua_type(L, index) == LUA_TNUMBER ? lua_tointegerx(L, index, &isInteger) : 0;
+    if (isInteger == 0)
+    {
+        WrongForm(L, index, where, std::string("an integer (") + kindName + ")");
+    }
+    if (number < low || number > high)
+    {
+        throw Misuse(where + ": " + std::to_string(number) + " is out of range for " + kindName);
+    }
+    return static_cast<int64>(number);
+}
 
 std::wstring ToWideString(lua_State* L, int index, const std::string& where)
 {

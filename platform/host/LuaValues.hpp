@@ -28,6 +28,10 @@ void PushValue(lua_State* L, const RC::StandIn::Value& value);
 // The object held by the wrapper at index; nil is no object. Other values throw.
 RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where);
 
+// The Lua integer at index, within low..high; kindName names the range in the error.
+RC::Unreal::int64 ToInteger(lua_State* L, int index, const std::string& where, RC::Unreal::int64 low,
+                            RC::Unreal::int64 high, const char* kindName);
+
 // The Lua string at index as UTF-16 units; throws when it is no string or not UTF-8.
 std::wstring ToWideString(lua_State* L, int index, const std::string& where);
 } // namespace Host

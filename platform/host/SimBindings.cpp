@@ -11,7 +11,6 @@
 #include <lua.hpp>
 
 #include <array>
-#include <cmath>
 #include <exception>
 #include <limits>
 #include <new>
@@ -47,18 +46,6 @@ std::string Argument(int index)
 std::wstring StringArgument(lua_State* L, int index)
 {
     return ToWideString(L, index, Argument(index));
-}
-
-lua_Integer IntegerArgument(lua_State* L, int index, lua_Integer low, lua_Integer high)
-{
-    int isInteger = 0;
-    const lua_Integer number = lua_type(L, index) == LUA_TNUMBER ? lua_tointegerx(L, index, &isInteger) : 0;
-    if (isInteger == 0 || number < low || number > high)
-    {
-        throw Misuse(Argument(index) + ": expected an integer from " + std::to_string(low) + " to " +
-                     std::to_string(high));
-    }
-    return number;
 }
 
 RC::Unreal::UObject* LiveObjectArgument(lua_State* L, int index)
@@ -193,7 +180,8 @@ int Array(lua_State* L, SimContext& sim)
     std::optional<RC::Unreal::int32> capacity;
     if (!lua_isnoneornil(L, 3))
     {
-        capacity = static_cast<RC::Unreal::int32>(IntegerArgument(L, 3, 0, std::numeric_limits<RC::Unreal::int32>::max()));
+        capacity = static_cast<RC::Unreal::int32>(
+            ToInteger(L, 3, Argument(3), 0, std::numeric_limits<RC::Unreal::int32>::max(), "a capacity"));
     }
     const auto [count, max] = sim.simulation.World().ArrayInfo(object, name, capacity);
     lua_pushinteger(L, count);
@@ -267,7 +255,8 @@ int ClearLog(lua_State*, SimContext& sim)
 
 int FailRealloc(lua_State* L, SimContext&)
 {
-    RC::StandIn::FailNextReallocs(static_cast<int>(IntegerArgument(L, 1, 0, std::numeric_limits<int>::max())));
+    RC::StandIn::FailNextReallocs(
+        static_cast<int>(ToInteger(L, 1, Argument(1), 0, std::numeric_limits<int>::max(), "a count")));
     return 0;
 }
 
