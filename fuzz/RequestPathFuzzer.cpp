@@ -1,0 +1,266 @@
+// Arbitrary bytes sent on one connection to the mod's server, which runs in this process against an
+// event log holding a few events: the HTTP parser, the routing and the replies. Whatever arrives must
+// be nothing at all, a well-formed reply (status line, "Content-Type" and "Content-Length" only, a
+// body of the stated length holding the JSON reply or the stream refusal), or a well-formed event
+// stream (its header, then frames and comments).
+#include "FuzzCheck.hpp"
+
+#include <LoopbackServer.hpp>
+#include <RawClient.hpp>
+
+#include <mod/EventLog.hpp>
+
+#include <DynamicOutput/Output.hpp>
+#include <StandIn/LogCapture.hpp>
+
+#include <boost/json/parse.hpp>
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr std::string_view StreamHeader =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\nX-Accel-Buffering: no\r\n\r\n";
+// How long the reader waits for more bytes before it looks at what it has.
+constexpr RawClient::Milliseconds StreamQuiet = 20ms;
+// Every other connection ends within this time, since the request ends when our sending side does.
+constexpr auto ReplyTime = 20s;
+
+unsigned short port = 0;
+
+// Counts the streams that ended because their client went away, so that each input's stream is
+// over before the next input runs (and before the program exits, while a stream still uses the log).
+class StreamEnds : public RC::Output::OutputDevice
+{
+public:
+    void receive(int, std::wstring_view text) override
+    {
+        if (text.find(L"SSE client disconnected") != std::wstring_view::npos)
+        {
+            count.fetch_add(1);
+            count.notify_all();
+        }
+    }
+
+    // Waits until more than before streams have ended; false when none ended within the time.
+    bool WaitBeyond(std::uint64_t before, std::chrono::steady_clock::duration time) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        while (count.load() <= before)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    std::atomic<std::uint64_t> count{0};
+};
+std::shared_ptr<StreamEnds> streamEnds;
+
+struct StatusLine
+{
+    std::string_view text;
+    std::string_view contentType;
+};
+constexpr std::array<StatusLine, 4> Statuses{{{"HTTP/1.1 200 OK\r\n", "application/json"},
+                                              {"HTTP/1.1 404 Not Found\r\n", "application/json"},
+                                              {"HTTP/1.1 405 Method Not Allowed\r\n", "application/json"},
+                                              {"HTTP/1.1 503 Service Unavailable\r\n", "text/plain"}}};
+
+// Cuts prefix off text; false when text does not start with it.
+bool Consume(std::string_view& text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix))
+    {
+        return false;
+    }
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// The decimal number up to the first character that is not a digit, which is cut off with it.
+std::uint64_t ConsumeNumber(std::string_view& text, std::string_view what)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    Require(error == std::errc{} && end != text.data(), what);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+bool IsHeadRequest(std::string_view sent)
+{
+    while (!sent.empty() && (sent.front() == '\r' || sent.front() == '\n'))
+    {
+        sent.remove_prefix(1);
+    }
+    return sent.starts_with("HEAD ");
+}
+
+void CheckJsonBody(std::string_view status, std::string_view body)
+{
+    boost::system::error_code error;
+    const boost::json::value reply = boost::json::parse(body, error);
+    Require(!error && reply.is_object() && reply.as_object().size() == 1, "the body is a JSON object of one member");
+    const boost::json::object& members = reply.as_object();
+    if (status.starts_with("HTTP/1.1 200"))
+    {
+        Require((members.contains("events") && members.at("events").is_array()) ||
+                    members.contains("message"), "a 200 reply holds the events or the status message");
+    }
+    else
+    {
+        Require(members.contains("error") && members.at("error").is_string(), "an error reply holds its text");
+    }
+}
+
+void CheckReply(std::string_view reply, bool headRequest)
+{
+    const StatusLine* status = nullptr;
+    for (const StatusLine& candidate : Statuses)
+    {
+        if (reply.starts_with(candidate.text))
+        {
+            status = &candidate;
+        }
+    }
+    Require(status != nullptr, "the reply starts with a known status line");
+    std::string_view rest = reply.substr(status->text.size());
+    Require(Consume(rest, "Content-Type: ") && Consume(rest, status->contentType) && Consume(rest, "\r\n"),
+            "the first header field is the reply's Content-Type");
+    Require(Consume(rest, "Content-Length: "), "the second header field is Content-Length");
+    const std::uint64_t length = ConsumeNumber(rest, "Content-Length holds a number");
+    Require(Consume(rest, "\r\n\r\n"), "the header ends after the two fields");
+    if (headRequest && rest.empty())
+    {
+        return; // a HEAD reply announces its body without sending it
+    }
+    Require(rest.size() == length, "the body has the stated length");
+    if (status->contentType == "text/plain")
+    {
+        Require(rest == "Too many SSE connections", "the stream refusal's body");
+        return;
+    }
+    CheckJsonBody(status->text, rest);
+}
+
+// The stream after its header: optionally the missed-events comment, then frames with rising
+// numbers under the log's epoch, each holding the stored event; a last message may be cut off.
+void CheckStream(std::string_view body)
+{
+    const std::string epoch = std::to_string(EventLog::GetInstance().GetEpoch());
+    Consume(body, ": missed_events\n\n");
+    std::uint64_t previous = 0;
+    for (std::size_t end = body.find("\n\n"); end != std::string_view::npos; end = body.find("\n\n"))
+    {
+        std::string_view message = body.substr(0, end + 1);
+        body.remove_prefix(end + 2);
+        if (message == ": heartbeat\n")
+        {
+            continue;
+        }
+        Require(Consume(message, "id: " + epoch + ":"), "a frame's identifier starts with the log's epoch");
+        const std::uint64_t seq = ConsumeNumber(message, "a frame's identifier ends in its number");
+        Require(previous == 0 || seq == previous + 1, "frames follow each other without gaps");
+        previous = seq;
+        Require(Consume(message, "\ndata: ") && message.ends_with("\n"), "a frame holds one data line");
+        message.remove_suffix(1);
+        boost::system::error_code error;
+        const boost::json::value event = boost::json::parse(message, error);
+        Require(!error && event.is_object(), "a frame's data is a JSON object");
+        const boost::json::value* stored = event.as_object().if_contains("_seq");
+        Require(stored != nullptr && stored->is_number() && stored->to_number<std::uint64_t>() == seq,
+                "a frame's data is the event its identifier names");
+    }
+}
+
+// What the server sends on one connection for the bytes sent, then the client goes away.
+std::string Exchange(std::string_view sent, bool& stream)
+{
+    RawClient client(port);
+    try
+    {
+        client.Send(sent);
+        client.ShutdownSend();
+    }
+    catch (const std::runtime_error&)
+    {
+        // The server may stop reading and close before all was sent: what it answered still counts.
+    }
+    const auto deadline = std::chrono::steady_clock::now() + ReplyTime;
+    std::string received;
+    for (;;)
+    {
+        RawClient::ReadResult part = client.ReadToEnd(StreamQuiet);
+        received += part.bytes;
+        if (part.ending != RawClient::Ending::TimedOut)
+        {
+            stream = false;
+            return received;
+        }
+        if (received.starts_with(StreamHeader))
+        {
+            break;
+        }
+        Require(std::chrono::steady_clock::now() < deadline, "the server ends every connection that is not a stream");
+    }
+    // A stream notices that its client has gone at its next write: a reset connection and one more
+    // event make that write fail at once, also when the replay is still going out.
+    stream = true;
+    const std::uint64_t before = streamEnds->count.load();
+    client.Reset();
+    EventLog::GetInstance().Push({{"hook", "ServerRemovePolicePlayer"}});
+    Require(streamEnds->WaitBeyond(before, 10s), "a stream ends at its first write after its client left");
+    return received;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    RC::StandIn::SetStdoutEcho(false);
+    streamEnds = std::make_shared<StreamEnds>();
+    RC::StandIn::AttachDevice(streamEnds);
+    EventLog& log = EventLog::GetInstance();
+    log.Push({{"hook", "ServerAddPolicePlayer"}, {"timestamp", 1765800000}, {"data", {{"CharacterGuid", "00000001"}}}});
+    log.Push({{"hook", "ServerPickupCargo"},
+              {"timestamp", 1765800001},
+              {"data", {{"CharacterGuid", "00000002"}, {"Cargo", {{"Net_CargoKey", "Käse\n\"☕\""}}}}}});
+    log.Push({{"hook", "ServerTeleportVehicle"},
+              {"timestamp", 1765800002},
+              {"data", {{"CharacterGuid", "00000003"}, {"AbsoluteLocation", {{"X", -1}, {"Y", 2}, {"Z", 3}}}}}});
+    port = StartServerOnFreePort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view sent(reinterpret_cast<const char*>(data), size);
+    bool stream = false;
+    const std::string received = Exchange(sent, stream);
+    if (stream)
+    {
+        CheckStream(std::string_view(received).substr(StreamHeader.size()));
+    }
+    else if (!received.empty())
+    {
+        CheckReply(received, IsHeadRequest(sent));
+    }
+    return 0;
+}
