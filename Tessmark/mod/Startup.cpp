@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -17,7 +18,7 @@ using ExtractorFunction = bool (*)(RC::Unreal::UnrealScriptFunctionCallableConte
 
 struct HookRow
 {
-    const char* eventName; // also the function's name after the class path
+    const char* eventName;       // also the function's name after the class path
     ExtractorFunction extractor; // null: the event carries the player's GUID alone
 };
 
@@ -53,8 +54,8 @@ void Tessmark::on_unreal_init()
     {
         const std::string eventName{row.eventName};
         const std::wstring path = PlayerControllerPath + ToWide(eventName);
-        HookManager::RegisterPlayerEventHook(path, eventName,
-                                             row.extractor != nullptr ? EventExtractor{row.extractor} : EventExtractor{});
+        EventExtractor extractor = row.extractor != nullptr ? EventExtractor{row.extractor} : EventExtractor{};
+        HookManager::RegisterPlayerEventHook(path, eventName, std::move(extractor));
     }
 }
 

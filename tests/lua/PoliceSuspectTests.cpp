@@ -50,7 +50,8 @@ struct SuspectWorld : RC::StandIn::World
 {
     SuspectWorld()
     {
-        DefineStruct(L"PoliceSuspect", {{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}, {L"Guard", L"int64"}});
+        DefineStruct(L"PoliceSuspect",
+                     {{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}, {L"Guard", L"int64"}});
         PoliceClass = DefineClass(L"PoliceObject", {{L"Net_Suspects", L"array<PoliceSuspect>"}});
         CharacterClass = DefineClass(L"Character", {{L"RelativeLocation", L"vector"}, {L"Marker", L"int64"}});
     }
@@ -157,8 +158,8 @@ TEST_P(PoliceSuspectRefused, LeavesTheArrayAsItWas)
 {
     SuspectWorld world;
     UObject* character = world.NewCharacter({1, 2, 3});
-    UObject* police =
-        world.NewObject(world.PoliceClass, {{L"Net_Suspects", RC::StandIn::ArrayValue{StructValue{{L"Character", character}}}}});
+    const RC::StandIn::ArrayValue oneSuspect{StructValue{{L"Character", character}}};
+    UObject* police = world.NewObject(world.PoliceClass, {{L"Net_Suspects", oneSuspect}});
     std::byte* arrayAddress = reinterpret_cast<std::byte*>(police) + world.Suspects().GetOffset_Internal();
     std::array<std::byte, sizeof(TArray<std::byte>)> before{};
     std::memcpy(before.data(), arrayAddress, before.size());

@@ -33,8 +33,8 @@ end
 
 local function assert_array(police, count, capacity, what)
     local actual_count, actual_capacity = Sim.array(police, "Net_Suspects")
-    assert(actual_count == count and actual_capacity == capacity,
-        string.format("%s: count %d, capacity %d; expected %d, %d", what, actual_count, actual_capacity, count, capacity))
+    assert(actual_count == count and actual_capacity == capacity, string.format(
+        "%s: count %d, capacity %d; expected %d, %d", what, actual_count, actual_capacity, count, capacity))
 end
 
 -- Too few arguments: the fixed error, raised after the entry line and before anything else.

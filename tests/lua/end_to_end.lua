@@ -56,11 +56,12 @@ local function only(guid, rest)
     return '{"CharacterGuid":"' .. guid .. '"' .. (rest or "") .. "}"
 end
 
--- Each call's data, given whole ("data") or by a telling fragment ("part").
+-- Each call's data, given whole ("data") or by telling fragments ("part", "part2").
 local calls = {
     { alice, "ServerCargoArrived", { Cargos = { cargo } },
         part = '"Cargos":[{"Net_CargoKey":"Crate","Net_DeliveryId":7,"Net_Payment":1200,' },
-    { bob, "ServerLoadCargo", { Cargo = cargo, bReposition = true }, part = '"bReposition":true,"Cargo":{"Net_CargoKey":"Crate",' },
+    { bob, "ServerLoadCargo", { Cargo = cargo, bReposition = true },
+        part = '"bReposition":true,"Cargo":{"Net_CargoKey":"Crate",' },
     { alice, "ServerPickupCargo", { Cargo = cargo },
         part = '"Net_OwnerName":"Alice","PreviousOwnerCharacterGuid":"' .. BOB .. '"}}' },
     { bob, "ServerDespawnCargo", { Cargo = cargo }, part = '"Cargo":{"Net_CargoKey":"Crate",' },
@@ -72,27 +73,31 @@ local calls = {
     { bob, "ServerRespawnCharacter", { AbsoluteLocation = { X = 0, Y = 0, Z = -2.5 } },
         data = only(BOB, ',"AbsoluteLocation":{"X":0,"Y":0,"Z":-3}') },
     { alice, "ServerSignContract", { Contract = { Item = "Timber", Amount = 3, Cost = { BaseValue = 20 } } },
-        part = '"Contract":{"Item":"Timber","Amount":' },
-    { bob, "ServerContractCargoDelivered", { ContractGuid = DELIVERY }, data = only(BOB, ',"ContractGuid":"' .. DELIVERY .. '"') },
-    { alice, "ServerPassengerArrived", { PassengerComponent = passenger }, part = '"Passenger":{"Net_Payment":300,"Net_PassengerType":2,' },
+        part = '"Contract":{"Item":"Timber","Amount":', part2 = '"ContractGuid":"' .. CONTRACT .. '"}' },
+    { bob, "ServerContractCargoDelivered", { ContractGuid = DELIVERY },
+        data = only(BOB, ',"ContractGuid":"' .. DELIVERY .. '"') },
+    { alice, "ServerPassengerArrived", { PassengerComponent = passenger },
+        part = '"Passenger":{"Net_Payment":300,"Net_PassengerType":2,' },
     { bob, "ServerTowRequestArrived", { TowRequestComponent = tow },
         part = '"TowRequest":{"Net_Payment":450,"Net_TowRequestFlags":3,"Net_StartLocation":{"X":10,"Y":20,"Z":30},'
             .. '"Net_DestinationAbsoluteLocation":{"X":-10,"Y":-20,"Z":-30},"BodyDamage":' },
     { alice, "ServerArrivedAtPolicePatrolPoint", { PatrolPointId = -3 }, data = only(ALICE, ',"PatrolPointId":-3') },
-    { bob, "ServerSelectPolicePullOverPenaltyResponse", { bWarningOnly = true }, data = only(BOB, ',"bWarningOnly":true') },
+    { bob, "ServerSelectPolicePullOverPenaltyResponse", { bWarningOnly = true },
+        data = only(BOB, ',"bWarningOnly":true') },
     { alice, "ServerAddPolicePlayer", {}, data = only(ALICE) },
     { bob, "ServerRemovePolicePlayer", {}, data = only(BOB) },
 }
 for _, call in ipairs(calls) do
     assert(Sim.call(call[1], CONTROLLER .. call[2], call[3]) == 2, call[2] .. ": not hooked once")
 end
--- The contract search adds its GUID after the terms.
-calls[9].part2 = '"ContractGuid":"' .. CONTRACT .. '"}'
 
 local function parse_events(body)
     local events = {}
-    for raw, hook, timestamp, data, seq in body:gmatch('({"hook":"(%w+)","timestamp":(%-?%d+),"data":(.-),"_seq":(%d+)})') do
-        events[#events + 1] = { raw = raw, hook = hook, timestamp = tonumber(timestamp), data = data, seq = tonumber(seq) }
+    local pattern = '({"hook":"(%w+)","timestamp":(%-?%d+),"data":(.-),"_seq":(%d+)})'
+    for raw, hook, timestamp, data, seq in body:gmatch(pattern) do
+        events[#events + 1] = {
+            raw = raw, hook = hook, timestamp = tonumber(timestamp), data = data, seq = tonumber(seq),
+        }
     end
     return events
 end
