@@ -3,6 +3,7 @@
 #include <mod/EventLog.hpp>
 #include <server/ChunkedSend.hpp>
 #include <server/DeadlineStream.hpp>
+#include <server/EventFrame.hpp>
 #include <server/LastEventId.hpp>
 
 #include <DynamicOutput/Output.hpp>
@@ -21,6 +22,11 @@
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
+std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
+{
+    return "id: " + std::to_string(epoch) + ":" + std::to_string(record.seq) + "\ndata: " + boost::json::serialize(record.event) + "\n\n";
+}
+
 namespace
 {
 constexpr std::int64_t HeartbeatSeconds = 30;
@@ -34,11 +40,6 @@ bool Send(tcp::socket& socket, std::string_view message)
 {
     DeadlineStream stream(socket, std::chrono::steady_clock::now() + MessageSendTime);
     return SendInChunks(stream, message);
-}
-
-std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
-{
-    return "id: " + std::to_string(epoch) + ":" + std::to_string(record.seq) + "\ndata: " + boost::json::serialize(record.event) + "\n\n";
 }
 
 void WriteStreamHeader(tcp::socket& socket)
