@@ -15,7 +15,7 @@ public:
     LuaStates(const LuaStates&) = delete;
     LuaStates& operator=(const LuaStates&) = delete;
 
-    RC::LuaMadeSimple::Lua& Main() { return States[0]; }
+    RC::LuaMadeSimple::Lua& First() { return States[0]; }
     RC::LuaMadeSimple::Lua& Second() { return States[1]; }
     RC::LuaMadeSimple::Lua& Third() { return States[2]; }
 

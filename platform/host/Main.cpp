@@ -41,10 +41,10 @@ int Run(const Host::Options& options, const std::filesystem::path& programDirect
 
     mod->on_unreal_init();
     std::vector<RC::LuaMadeSimple::Lua*> hookStates;
-    mod->on_lua_start(states.Main(), states.Second(), states.Third(), hookStates);
+    mod->on_lua_start(states.First(), states.Second(), states.Third(), hookStates);
 
-    Host::InstallSim(states.Main().get_lua_state(), simulation, log);
-    const auto outcome = Host::RunScript(states.Main().get_lua_state(), Invocation(options, programDirectory));
+    Host::InstallSim(states.First().get_lua_state(), simulation, log);
+    const auto outcome = Host::RunScript(states.First().get_lua_state(), Invocation(options, programDirectory));
     if (outcome == Host::ScriptOutcome::Finished && options.serve)
     {
         Host::WaitForStop();
