@@ -10,13 +10,11 @@
 
 #include <mod/EventLog.hpp>
 
-#include <DynamicOutput/Output.hpp>
 #include <StandIn/LogCapture.hpp>
 
 #include <boost/json/parse.hpp>
 
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstddef>
@@ -26,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 namespace
 {
@@ -41,38 +38,7 @@ constexpr auto ReplyTime = 20s;
 
 unsigned short port = 0;
 
-// Counts the streams that ended because their client went away, so that each input's stream is
-// over before the next input runs (and before the program exits, while a stream still uses the log).
-class StreamEnds : public RC::Output::OutputDevice
-{
-public:
-    void receive(int, std::wstring_view text) override
-    {
-        if (text.find(L"SSE client disconnected") != std::wstring_view::npos)
-        {
-            count.fetch_add(1);
-            count.notify_all();
-        }
-    }
-
-    // Waits until more than before streams have ended; false when none ended within the time.
-    bool WaitBeyond(std::uint64_t before, std::chrono::steady_clock::duration time) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + time;
-        while (count.load() <= before)
-        {
-            if (std::chrono::steady_clock::now() >= deadline)
-            {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
-    std::atomic<std::uint64_t> count{0};
-};
-std::shared_ptr<StreamEnds> streamEnds;
+std::shared_ptr<StreamEndCounter> streamEnds;
 
 struct StatusLine
 {
@@ -224,7 +190,7 @@ std::string Exchange(std::string_view sent, bool& stream)
     // A stream notices that its client has gone at its next write: a reset connection and one more
     // event make that write fail at once, also when the replay is still going out.
     stream = true;
-    const std::uint64_t before = streamEnds->count.load();
+    const std::uint64_t before = streamEnds->Count();
     client.Reset();
     EventLog::GetInstance().Push({{"hook", "ServerRemovePolicePlayer"}});
     Require(streamEnds->WaitBeyond(before, 10s), "a stream ends at its first write after its client left");
@@ -235,8 +201,7 @@ std::string Exchange(std::string_view sent, bool& stream)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RC::StandIn::SetStdoutEcho(false);
-    streamEnds = std::make_shared<StreamEnds>();
-    RC::StandIn::AttachDevice(streamEnds);
+    streamEnds = StreamEndCounter::Attach();
     EventLog& log = EventLog::GetInstance();
     log.Push({{"hook", "ServerAddPolicePlayer"}, {"timestamp", 1765800000}, {"data", {{"CharacterGuid", "00000001"}}}});
     log.Push({{"hook", "ServerPickupCargo"},

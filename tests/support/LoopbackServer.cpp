@@ -4,6 +4,8 @@
 
 #include <server/Webserver.hpp>
 
+#include <StandIn/LogCapture.hpp>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -67,4 +69,34 @@ unsigned short StartServerOnFreePort()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return port;
+}
+
+std::shared_ptr<StreamEndCounter> StreamEndCounter::Attach()
+{
+    auto counter = std::make_shared<StreamEndCounter>();
+    RC::StandIn::AttachDevice(counter);
+    return counter;
+}
+
+void StreamEndCounter::receive(int, std::wstring_view text)
+{
+    // "disconnected", "disconnected during replay" and "disconnected during heartbeat".
+    if (text.find(L"SSE client disconnected") != std::wstring_view::npos)
+    {
+        count.fetch_add(1);
+    }
+}
+
+bool StreamEndCounter::WaitBeyond(std::uint64_t before, std::chrono::steady_clock::duration time) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (count.load() <= before)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -1,5 +1,13 @@
 #pragma once
 
+#include <DynamicOutput/Output.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
 // Runs the mod's management server inside the calling program, on a loopback port of its own, for
 // the fuzz targets and benchmarks that drive it over real connections.
 
@@ -10,3 +18,23 @@ unsigned short PickFreePort();
 // throws std::runtime_error when it does not within ten seconds. The server reads its port once,
 // so a program calls this at most once.
 unsigned short StartServerOnFreePort();
+
+// Counts the event streams that ended because their client went away, by their log lines. A stream
+// notices that only at its next write, so a caller that resets its stream clients and pushes one
+// event can wait here until their workers are free again, and none is left inside the event log
+// when the program ends.
+class StreamEndCounter : public RC::Output::OutputDevice
+{
+public:
+    // A counter attached to the log output for the rest of the program.
+    static std::shared_ptr<StreamEndCounter> Attach();
+
+    void receive(int level, std::wstring_view text) override;
+
+    std::uint64_t Count() const { return count.load(); }
+    // Waits until more than before streams have ended; false when that did not happen in time.
+    bool WaitBeyond(std::uint64_t before, std::chrono::steady_clock::duration time) const;
+
+private:
+    std::atomic<std::uint64_t> count{0};
+};
