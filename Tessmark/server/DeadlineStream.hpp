@@ -80,6 +80,7 @@ private:
         {
             return false;
         }
+        // Waits of at most a minute, so that the count fits the system call's int whatever the deadline.
         const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
         Portable::WaitForSocket(socket.native_handle(), direction, static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, 60'000)));
         return true;
