@@ -81,13 +81,13 @@ std::optional<std::int64_t> ReadMoney(const UObject& owner, const void* base, co
     return ReadAt<std::int64_t>(ValueAddress(ValueAddress(base, *field), *baseValue));
 }
 
-namespace
-{
 bool IsBelowEngine5()
 {
     return Version::Major < 5 || (Version::Major == 5 && Version::Minor < 0);
 }
 
+namespace
+{
 std::int64_t ToLocationComponent(double value)
 {
     const double rounded = std::round(value);

@@ -68,6 +68,9 @@ std::optional<std::int64_t> ReadMoney(const RC::Unreal::UObject& owner, const vo
 
 // {"X", "Y", "Z"} of the engine vector at address, each rounded half away from zero; values
 // outside the signed 32-bit range, and not-a-number, give -2147483648.
+// Vectors are three floats below engine 5.0 and three doubles from 5.0 on; read at each use.
+bool IsBelowEngine5();
+
 boost::json::object MakeLocationObject(const void* vector);
 
 std::string NameToUtf8(const RC::Unreal::FName& name);

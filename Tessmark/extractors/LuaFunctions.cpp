@@ -43,9 +43,7 @@ std::size_t ToSize(RC::Unreal::int32 value)
 // Bytes of one engine vector: three floats before 5.0, three doubles from 5.0 on.
 std::size_t EngineVectorSize()
 {
-    using RC::Unreal::Version;
-    const bool doublePrecision = Version::Major > 5 || (Version::Major == 5 && Version::Minor >= 0);
-    return 3 * (doublePrecision ? sizeof(double) : sizeof(float));
+    return 3 * (IsBelowEngine5() ? sizeof(float) : sizeof(double));
 }
 
 int RefuseSuspect(const Lua& lua, const wchar_t* warning)
