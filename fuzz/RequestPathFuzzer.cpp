@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -129,11 +130,13 @@ void CheckReply(std::string_view reply, bool headRequest)
 
 // The stream after its header: optionally the missed-events comment, then frames with rising
 // numbers under the log's epoch, each holding the stored event; a last message may be cut off.
-void CheckStream(std::string_view body)
+// Returns the number of frames.
+std::size_t CheckStream(std::string_view body)
 {
     const std::string epoch = std::to_string(EventLog::GetInstance().GetEpoch());
     Consume(body, ": missed_events\n\n");
     std::uint64_t previous = 0;
+    std::size_t frames = 0;
     for (std::size_t end = body.find("\n\n"); end != std::string_view::npos; end = body.find("\n\n"))
     {
         std::string_view message = body.substr(0, end + 1);
@@ -154,13 +157,15 @@ void CheckStream(std::string_view body)
         const boost::json::value* stored = event.as_object().if_contains("_seq");
         Require(stored != nullptr && stored->is_number() && stored->to_number<std::uint64_t>() == seq,
                 "a frame's data is the event its identifier names");
+        ++frames;
     }
+    return frames;
 }
 
-// What the server sends on one connection for the bytes sent, then the client goes away.
-std::string Exchange(std::string_view sent, bool& stream)
+// What the server sends on client's connection for the bytes sent: everything up to the end of the
+// connection, or a stream's header and what followed it at once.
+std::string Exchange(RawClient& client, std::string_view sent)
 {
-    RawClient client(port);
     try
     {
         client.Send(sent);
@@ -176,25 +181,25 @@ std::string Exchange(std::string_view sent, bool& stream)
     {
         RawClient::ReadResult part = client.ReadToEnd(StreamQuiet);
         received += part.bytes;
-        if (part.ending != RawClient::Ending::TimedOut)
+        if (part.ending != RawClient::Ending::TimedOut || received.starts_with(StreamHeader))
         {
-            stream = false;
             return received;
-        }
-        if (received.starts_with(StreamHeader))
-        {
-            break;
         }
         Require(std::chrono::steady_clock::now() < deadline, "the server ends every connection that is not a stream");
     }
-    // A stream notices that its client has gone at its next write: a reset connection and one more
-    // event make that write fail at once, also when the replay is still going out.
-    stream = true;
+}
+
+// Ends the stream on client's connection. A stream notices that its client has gone at its next
+// write: a reset connection and one more event make that write fail at once, so a stream that has
+// sent frames must end. One that resumed after a number beyond the newest event writes nothing
+// until its heartbeat; it ends then.
+void EndStream(RawClient& client, bool sentFrames)
+{
     const std::uint64_t before = streamEnds->Count();
     client.Reset();
     EventLog::GetInstance().Push({{"hook", "ServerRemovePolicePlayer"}});
-    Require(streamEnds->WaitBeyond(before, 10s), "a stream ends at its first write after its client left");
-    return received;
+    const bool ended = streamEnds->WaitBeyond(before, sentFrames ? 10s : 100ms);
+    Require(ended || !sentFrames, "a stream ends at its first write after its client left");
 }
 } // namespace
 
@@ -211,17 +216,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
               {"timestamp", 1765800002},
               {"data", {{"CharacterGuid", "00000003"}, {"AbsoluteLocation", {{"X", -1}, {"Y", 2}, {"Z", 3}}}}}});
     port = StartServerOnFreePort();
+    // A stream may still wait inside the event log when the run ends: leave before the log and the
+    // log output are destroyed under it.
+    std::atexit([] { std::_Exit(0); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view sent(reinterpret_cast<const char*>(data), size);
-    bool stream = false;
-    const std::string received = Exchange(sent, stream);
-    if (stream)
+    RawClient client(port);
+    const std::string received = Exchange(client, sent);
+    if (received.starts_with(StreamHeader))
     {
-        CheckStream(std::string_view(received).substr(StreamHeader.size()));
+        EndStream(client, CheckStream(std::string_view(received).substr(StreamHeader.size())) > 0);
     }
     else if (!received.empty())
     {

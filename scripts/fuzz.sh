@@ -27,10 +27,11 @@ else
   done
 fi
 
-# Options a target needs beyond the defaults.
+# Options a target needs beyond the defaults. The request path's own waits are all bounded; it runs
+# without libFuzzer's per-input alarm, whose signal would interrupt its socket calls.
 target_options() {
   case $1 in
-    request_path_fuzzer) echo "-max_len=12000 -dict=$root/fuzz/dict/http.dict" ;;
+    request_path_fuzzer) echo "-max_len=12000 -dict=$root/fuzz/dict/http.dict -timeout=0" ;;
     *) echo "" ;;
   esac
 }

@@ -21,7 +21,8 @@ command -v wrk >/dev/null || { echo "wrk is missing: scripts/install-deps.sh --w
 port=$(pick_free_port)
 log=$(mktemp)
 trap 'stop_host >/dev/null 2>&1 || true; rm -f "$log"' EXIT
-start_host "$port" "$log" "$build/tessmark-host" --serve "$root/bench/scenarios/hold_events.lua"
+# The host's standard output carries a log line per request; only its errors are kept.
+start_host "$port" /dev/null "$log" "$build/tessmark-host" --serve "$root/bench/scenarios/hold_events.lua"
 
 held=$(curl -s "http://127.0.0.1:$port/events" | grep -o '"_seq":' | wc -l)
 if [[ $held -ne 256 ]]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole suite twice: under
-# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer; then runs every fuzz
+# target for about a minute and a one-minute soak of the host from the first build.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,3 +26,6 @@ run_suite() {
 
 run_suite asan "address,undefined" -DTESSMARK_WINDOWS_CHECK=ON
 run_suite tsan "thread" -DTESSMARK_WINDOWS_CHECK=OFF
+
+"$root/scripts/fuzz.sh"
+"$root/scripts/soak.sh" "$root/build/asan"

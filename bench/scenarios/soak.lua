@@ -9,6 +9,9 @@ while true do
   for _ = 1, math.random(1, 200) do
     traffic.next()
   end
+  -- The host keeps the newest 100000 log lines for Sim.log; emptying it keeps its memory out of the
+  -- soak's measure of the mod's.
+  Sim.clear_log()
   bursts = bursts + 1
   if bursts % 100 == 0 then
     print(string.format("soak: %d bursts, %d calls", bursts, traffic.made))
