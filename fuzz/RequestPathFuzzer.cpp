@@ -32,8 +32,8 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view StreamHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\nX-Accel-Buffering: no\r\n\r\n";
-// How long the reader waits for more bytes before it looks at what it has.
-constexpr RawClient::Milliseconds StreamQuiet = 20ms;
+// The reader looks at what has arrived after each slice of this length.
+constexpr RawClient::Milliseconds ReadSlice = 20ms;
 // Every other connection ends within this time, since the request ends when our sending side does.
 constexpr auto ReplyTime = 20s;
 
@@ -179,7 +179,7 @@ std::string Exchange(RawClient& client, std::string_view sent)
     std::string received;
     for (;;)
     {
-        RawClient::ReadResult part = client.ReadToEnd(StreamQuiet);
+        RawClient::ReadResult part = client.ReadToEnd(ReadSlice);
         received += part.bytes;
         if (part.ending != RawClient::Ending::TimedOut || received.starts_with(StreamHeader))
         {
