@@ -75,7 +75,7 @@ void Follow(FrameCheck& check, const StreamMessage& frame, Findings& findings, c
 
 // The first frame after reconnecting with the identifier of frame last. A client that had read
 // everything resumes right after it; one dropped at any moment may find that the log has dropped
-// the frames after it since, which the missed-events comment says, and then only then.
+// the frames after it since; the missed-events comment says so, and comes only then.
 void CheckResumption(std::uint64_t last, std::uint64_t first, bool missedEvents, bool caughtUp, Findings& findings)
 {
     const std::string where = "reconnecting stream: resumed after " + std::to_string(last) + " with frame " +
@@ -120,8 +120,9 @@ void ReadUntilQuiet(RawClient& stream, FrameCheck& check, Findings& findings, co
             Follow(check, message, findings, who);
         }
     }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     findings.Fail(std::string(who) + ": the stream was not quiet once in " + std::to_string(read) + " messages and " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()) + " ms");
+                  std::to_string(elapsed.count()) + " ms");
 }
 } // namespace
 
