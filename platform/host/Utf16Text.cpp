@@ -141,6 +141,9 @@ std::optional<std::string> Utf16ToUtf8(std::wstring_view units)
 
 std::string Quoted(std::wstring_view name)
 {
-    return "'" + RC::StandIn::WideToUtf8Lenient(name) + "'";
+    std::string quoted = RC::StandIn::WideToUtf8Lenient(name);
+    quoted.insert(quoted.begin(), '\'');
+    quoted.push_back('\'');
+    return quoted;
 }
 } // namespace Host

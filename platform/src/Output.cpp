@@ -19,7 +19,7 @@ public:
         {
             return;
         }
-        std::string line = "[" + std::to_string(level) + "] " + StandIn::WideToUtf8Lenient(text);
+        std::string line = fmt::format("[{}] {}", level, StandIn::WideToUtf8Lenient(text));
         if (line.empty() || line.back() != '\n')
         {
             line.push_back('\n');
