@@ -1,25 +1,18 @@
 #include "CoreStructs.hpp"
+#include "RawMemory.hpp"
 
 #include <Unreal/FProperty.hpp>
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
-#include <cstring>
 #include <string>
 
 namespace RC::Unreal
 {
 namespace
 {
-// Values may lie at any address a caller hands in, so they are copied out rather than dereferenced.
-template <typename T>
-T Load(const void* address)
-{
-    T value;
-    std::memcpy(&value, address, sizeof(T));
-    return value;
-}
+using ::RC::Detail::Load;
 
 template <typename T>
 std::wstring Decimal(const void* address)

@@ -1,5 +1,6 @@
 #include "CoreStructs.hpp"
 #include "MisuseText.hpp"
+#include "RawMemory.hpp"
 
 #include <StandIn/World.hpp>
 
@@ -63,19 +64,8 @@ constexpr const wchar_t* FormNames[] = {L"nothing", L"a bool",   L"an integer", 
                                         L"a guid",  L"a vector", L"an object",  L"a struct value", L"an array value"};
 static_assert(std::size(FormNames) == std::variant_size_v<Value::Variant>);
 
-template <typename T>
-T Load(const void* address)
-{
-    T value;
-    std::memcpy(&value, address, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void Store(void* address, const T& value)
-{
-    std::memcpy(address, &value, sizeof(T));
-}
+using ::RC::Detail::Load;
+using ::RC::Detail::Store;
 
 [[noreturn]] void WrongForm(const FProperty& property, const Value& value, std::wstring_view expected)
 {
