@@ -26,18 +26,6 @@ CaptureWorld& World()
     return world;
 }
 
-struct Server
-{
-    unsigned short port;
-    std::shared_ptr<StreamEndCounter> streamEnds;
-};
-
-const Server& ProcessServer()
-{
-    static const Server server{StartServerOnFreePort(), StreamEndCounter::Attach()};
-    return server;
-}
-
 // Fills the log with events of payload's kind, so that every push also drops the oldest one.
 void FillLog(Payload payload)
 {

@@ -25,18 +25,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-struct Server
-{
-    unsigned short port;
-    std::shared_ptr<StreamEndCounter> streamEnds;
-};
-
-const Server& ProcessServer()
-{
-    static const Server server{StartServerOnFreePort(), StreamEndCounter::Attach()};
-    return server;
-}
-
 std::uint64_t NewestSeq()
 {
     const std::vector<EventRecord> held = EventLog::GetInstance().Since(0);
@@ -47,7 +35,7 @@ void PushToFrame(benchmark::State& state, Payload payload)
 {
     static CaptureWorld world;
     const boost::json::object event = world.CapturedEvent(payload);
-    const Server& server = ProcessServer();
+    const SharedLoopbackServer& server = ProcessServer();
     EventLog& log = EventLog::GetInstance();
     const std::string epochPrefix = "id: " + std::to_string(log.GetEpoch()) + ":";
 

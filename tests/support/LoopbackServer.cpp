@@ -100,3 +100,9 @@ bool StreamEndCounter::WaitBeyond(std::uint64_t before, std::chrono::steady_cloc
     }
     return true;
 }
+
+const SharedLoopbackServer& ProcessServer()
+{
+    static const SharedLoopbackServer server{StartServerOnFreePort(), StreamEndCounter::Attach()};
+    return server;
+}

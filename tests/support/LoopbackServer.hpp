@@ -38,3 +38,11 @@ public:
 private:
     std::atomic<std::uint64_t> count{0};
 };
+
+// The program's one in-process server and the counter of its ended streams, started on first use.
+struct SharedLoopbackServer
+{
+    unsigned short port;
+    std::shared_ptr<StreamEndCounter> streamEnds;
+};
+const SharedLoopbackServer& ProcessServer();
