@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -178,6 +179,25 @@ RawClient& ServerTest::OpenStream(std::string_view extraHeaders)
     stream.Send(fmt::format("GET /events/stream HTTP/1.1\r\nHost: test\r\n{}\r\n", extraHeaders));
     EXPECT_EQ(stream.ReadThrough("\r\n\r\n"), StreamHeader);
     return stream;
+}
+
+RawClient& ServerTest::OpenStreamOnceAPlaceIsFree()
+{
+    // A stream gives its place back just after its disconnect line, so a request at that moment may
+    // still be refused; a refusal is answered at once, so retrying is bounded by the deadline only.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
+    {
+        auto stream = std::make_unique<RawClient>(port);
+        stream->Send("GET /events/stream HTTP/1.1\r\nHost: test\r\n\r\n");
+        const std::string header = stream->ReadThrough("\r\n\r\n");
+        if (header == StreamHeader || std::chrono::steady_clock::now() >= deadline)
+        {
+            EXPECT_EQ(header, StreamHeader);
+            return *streams.emplace_back(std::move(stream));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string ServerTest::Exchange(std::string_view request)

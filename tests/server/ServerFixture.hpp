@@ -54,6 +54,8 @@ protected:
 
     // Opens "/events/stream" with the extra header lines given and checks the reply header.
     RawClient& OpenStream(std::string_view extraHeaders = "");
+    // Opens a stream right after another has ended, when its place may not be given back yet.
+    RawClient& OpenStreamOnceAPlaceIsFree();
     // Sends one request and returns the whole reply, expecting the server to close cleanly after it.
     std::string Exchange(std::string_view request);
 

@@ -122,7 +122,7 @@ TEST_F(ServerTest, ThirdStreamIsRefusedUntilOneEnds)
     second.Reset();
     PushEvents(1, 1);
     ASSERT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, L"[Tessmark] SSE client disconnected\n"}));
-    RawClient& admitted = OpenStream();
+    RawClient& admitted = OpenStreamOnceAPlaceIsFree();
     ExpectFrames(admitted, 1, 1);
 }
 
