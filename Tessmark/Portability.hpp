@@ -1,7 +1,9 @@
 #pragma once
 
-// The few facilities that differ between Windows and this build's other platforms.
+// The few facilities that differ between Windows and this build's other platforms and that Asio
+// does not already name portably.
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -11,7 +13,6 @@
 #include <time.h>
 #include <winsock2.h>
 #else
-#include <cerrno>
 #include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,19 +21,47 @@
 namespace Portable
 {
 // WaitForSocket(socket, direction, timeoutMilliseconds) waits until the socket can receive or send
-// without blocking, or has an error to report; false when the time ran out or the wait was interrupted.
+// without blocking, or has an error or the peer's close to report; false when the time ran out or
+// the wait was interrupted.
 enum class SocketDirection
 {
     Receive,
     Send,
 };
 
+// The socket option that keeps a listener's port its own while still letting it bind at once after
+// an earlier listener on the port has gone. On Windows SO_REUSEADDR would let a second socket bind
+// a port that another is listening on, so exclusive use takes its place there. Meets Asio's
+// SettableSocketOption: acceptor.set_option(Portable::ListenerAddressUse{}).
+struct ListenerAddressUse
+{
+    int enabled = 1;
+
+    template <class Protocol>
+    int level(const Protocol&) const
+    {
+        return SOL_SOCKET;
+    }
+    template <class Protocol>
+    int name(const Protocol&) const;
+    template <class Protocol>
+    const int* data(const Protocol&) const
+    {
+        return &enabled;
+    }
+    template <class Protocol>
+    std::size_t size(const Protocol&) const
+    {
+        return sizeof enabled;
+    }
+};
+
 #if defined(_WIN32)
-// Winsock's "connection reset by peer" and the system's "broken pipe".
-inline constexpr int ConnectionResetError = 10054; // WSAECONNRESET
-inline constexpr int BrokenPipeError = 109;        // ERROR_BROKEN_PIPE
-// SOMAXCONN as Winsock 2 defines it: the system's maximum.
-inline constexpr int ListenBacklog = 0x7fffffff;
+template <class Protocol>
+int ListenerAddressUse::name(const Protocol&) const
+{
+    return SO_EXCLUSIVEADDRUSE;
+}
 
 inline std::int64_t UnixTimeSeconds() { return static_cast<std::int64_t>(_time64(nullptr)); }
 
@@ -46,9 +75,11 @@ inline bool WaitForSocket(SocketHandle socket, SocketDirection direction, int ti
     return WSAPoll(&entry, 1, timeoutMilliseconds) > 0;
 }
 #else
-inline constexpr int ConnectionResetError = ECONNRESET;
-inline constexpr int BrokenPipeError = EPIPE;
-inline constexpr int ListenBacklog = SOMAXCONN;
+template <class Protocol>
+int ListenerAddressUse::name(const Protocol&) const
+{
+    return SO_REUSEADDR;
+}
 
 inline std::int64_t UnixTimeSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 

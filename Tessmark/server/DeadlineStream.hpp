@@ -13,14 +13,23 @@
 
 // Blocking reads and writes on a socket in non-blocking mode that give up at a deadline: a blocking
 // socket read waits in the system for as long as the peer likes, whatever time-out the socket has.
-// A read or write that cannot make progress before the deadline fails with beast's timeout error.
+// A read or write that cannot make progress before the deadline fails with beast's timeout error,
+// and so does one that has waited for the idle limit since the last progress. A write is not
+// attempted once its time is up, so that a peer taking a few bytes at a time cannot stretch it.
 class DeadlineStream
 {
 public:
     using Clock = std::chrono::steady_clock;
 
     // The socket must be in non-blocking mode.
-    DeadlineStream(boost::asio::ip::tcp::socket& connection, Clock::time_point giveUpAt) : socket(connection), deadline(giveUpAt) {}
+    DeadlineStream(boost::asio::ip::tcp::socket& connection, Clock::time_point giveUpAt)
+        : DeadlineStream(connection, giveUpAt, giveUpAt - Clock::now())
+    {
+    }
+    DeadlineStream(boost::asio::ip::tcp::socket& connection, Clock::time_point giveUpAt, Clock::duration idleLimit)
+        : socket(connection), deadline(giveUpAt), idle(idleLimit), lastProgress(Clock::now())
+    {
+    }
 
     template <class MutableBufferSequence>
     std::size_t read_some(const MutableBufferSequence& buffers, boost::system::error_code& error)
@@ -58,9 +67,18 @@ private:
     {
         for (;;)
         {
+            if (direction == Portable::SocketDirection::Send && Clock::now() >= GiveUpAt())
+            {
+                error = boost::beast::error::timeout;
+                return 0;
+            }
             const std::size_t transferred = operation();
             if (error != boost::asio::error::would_block && error != boost::asio::error::try_again)
             {
+                if (transferred > 0)
+                {
+                    lastProgress = Clock::now();
+                }
                 return transferred;
             }
             if (!AwaitReady(direction))
@@ -71,11 +89,13 @@ private:
         }
     }
 
-    // False once the deadline has passed; otherwise waits until the socket may be ready or the
-    // deadline comes, and the caller tries again.
+    Clock::time_point GiveUpAt() const { return std::min(deadline, lastProgress + idle); }
+
+    // False once the time is up; otherwise waits until the socket may be ready or the time is up,
+    // and the caller tries again.
     bool AwaitReady(Portable::SocketDirection direction)
     {
-        const auto remaining = deadline - Clock::now();
+        const auto remaining = GiveUpAt() - Clock::now();
         if (remaining <= Clock::duration::zero())
         {
             return false;
@@ -96,4 +116,6 @@ private:
 
     boost::asio::ip::tcp::socket& socket;
     Clock::time_point deadline;
+    Clock::duration idle;
+    Clock::time_point lastProgress;
 };

@@ -2,6 +2,7 @@
 
 #include <mod/EventLog.hpp>
 #include <server/ChunkedSend.hpp>
+#include <server/ClientDeparture.hpp>
 #include <server/DeadlineStream.hpp>
 #include <server/EventFrame.hpp>
 #include <server/LastEventId.hpp>
@@ -30,6 +31,9 @@ std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
 namespace
 {
 constexpr std::int64_t HeartbeatSeconds = 30;
+// A waiting stream looks this often whether its client is still there, so that a client that left
+// gives back its place within about this time rather than at the next failing write.
+constexpr std::int64_t ClientCheckSeconds = 1;
 // A message the client does not take within this time counts as a failed write: a client that
 // stopped reading must not hold its worker and its stream place for good.
 constexpr auto MessageSendTime = std::chrono::seconds(30);
@@ -107,7 +111,17 @@ void Webserver::HandleEventStream(tcp::socket& socket, const HttpRequest& reques
 
     for (;;)
     {
-        const std::vector<EventRecord> fresh = EventLog::GetInstance().WaitSince(lastSent, HeartbeatSeconds);
+        // Up to HeartbeatSeconds of waiting, in slices between which the client is looked at.
+        std::vector<EventRecord> fresh;
+        for (std::int64_t waited = 0; fresh.empty() && waited < HeartbeatSeconds; waited += ClientCheckSeconds)
+        {
+            fresh = EventLog::GetInstance().WaitSince(lastSent, ClientCheckSeconds);
+            if (fresh.empty() && ClientHasLeft(socket))
+            {
+                RC::Output::send<RC::LogLevel::Verbose>(L"[{}] SSE client disconnected\n", name);
+                return;
+            }
+        }
         if (fresh.empty())
         {
             if (!Send(socket, HeartbeatComment))

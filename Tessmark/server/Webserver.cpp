@@ -2,6 +2,7 @@
 
 #include <Portability.hpp>
 #include <mod/TextConversion.hpp>
+#include <server/AcceptErrors.hpp>
 #include <server/ClientGone.hpp>
 #include <server/DeadlineStream.hpp>
 #include <server/ErrorText.hpp>
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace asio = boost::asio;
@@ -29,17 +31,27 @@ constexpr int WorkerCount = 4;
 constexpr std::int32_t MaxStreams = 2;
 constexpr unsigned ReplyVersion = 11;
 constexpr std::string_view StreamTarget = "/events/stream";
+constexpr std::int32_t MaxWaitingConnections = 64;
+constexpr auto QueueRoomPollTime = std::chrono::milliseconds(10);
+constexpr auto AcceptRetryPause = std::chrono::milliseconds(50);
+// Temporary accept failures closer together than this belong to one episode and one log line.
+constexpr auto AcceptFailureEpisodeGap = std::chrono::seconds(5);
 
 // With only four workers, a client that is idle or does not read must not keep one for long: it has
-// this long from its accept to deliver its whole request, and a reply this long to be taken.
+// this long from its accept to deliver its whole request.
 constexpr auto RequestReadTime = std::chrono::seconds(10);
-constexpr auto ReplyWriteTime = std::chrono::seconds(10);
-// How long input that followed the request is drained after the reply.
-constexpr auto DrainTime = std::chrono::seconds(2);
+// A reply fails when the client takes none of it for this long, or has not taken all of it by the
+// cap, so that a slow link gets a large reply in full while a trickling client still lets go.
+constexpr auto ReplyIdleTime = std::chrono::seconds(10);
+constexpr auto ReplyWriteCap = std::chrono::seconds(60);
+// Input that followed the request is drained after the reply until the client has been quiet this
+// long, and never for longer than the cap.
+constexpr auto DrainQuietTime = std::chrono::milliseconds(200);
+constexpr auto DrainCap = std::chrono::seconds(2);
 
 void WriteReply(tcp::socket& socket, HttpResponse& response, bool headerOnly)
 {
-    DeadlineStream writer(socket, std::chrono::steady_clock::now() + ReplyWriteTime);
+    DeadlineStream writer(socket, std::chrono::steady_clock::now() + ReplyWriteCap, ReplyIdleTime);
     if (headerOnly)
     {
         http::response_serializer<http::string_body> serializer{response};
@@ -54,7 +66,7 @@ void WriteReply(tcp::socket& socket, HttpResponse& response, bool headerOnly)
 // Closing a socket that still holds unread input makes the system reset the connection, which can
 // destroy the reply before the client has read it. So when the client sent more than its request,
 // the sending side is shut first (the client sees the reply end) and what still comes is discarded
-// for a short time.
+// until the client falls quiet.
 void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buffer)
 {
     boost::system::error_code error;
@@ -63,7 +75,7 @@ void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buff
         return;
     }
     socket.shutdown(tcp::socket::shutdown_send, error);
-    DeadlineStream drain(socket, std::chrono::steady_clock::now() + DrainTime);
+    DeadlineStream drain(socket, std::chrono::steady_clock::now() + DrainCap, DrainQuietTime);
     std::array<char, 4096> discarded{};
     while (!error)
     {
@@ -81,7 +93,11 @@ struct Webserver::ConnectionTask
     tcp::socket socket;
     Clock::time_point acceptedAt;
 
-    void operator()() { server->HandleSession(std::move(socket), acceptedAt); }
+    void operator()()
+    {
+        server->waitingConnections.fetch_sub(1);
+        server->HandleSession(std::move(socket), acceptedAt);
+    }
 };
 
 Webserver* Webserver::GetInstance()
@@ -91,7 +107,7 @@ Webserver* Webserver::GetInstance()
     return instance;
 }
 
-Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0)
+Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0), waitingConnections(0)
 {
     port = PortFromSetting(std::getenv("MOD_MANAGEMENT_PORT"));
     routes.push_back(std::make_shared<EventsRoute>());
@@ -116,19 +132,55 @@ void Webserver::Run(unsigned short listenPort)
         const auto context = std::make_shared<asio::io_context>();
         tcp::acceptor acceptor(*context);
         acceptor.open(tcp::v4());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.set_option(Portable::ListenerAddressUse{});
         acceptor.bind(tcp::endpoint(asio::ip::address_v4::any(), listenPort));
-        acceptor.listen(Portable::ListenBacklog);
+        acceptor.listen(asio::socket_base::max_listen_connections);
         for (;;)
         {
+            WaitForQueueRoom();
             tcp::socket socket(*context);
-            acceptor.accept(socket);
-            asio::post(pool, ConnectionTask{this, context, std::move(socket), Clock::now()});
+            if (Accept(acceptor, socket))
+            {
+                waitingConnections.fetch_add(1);
+                asio::post(pool, ConnectionTask{this, context, std::move(socket), Clock::now()});
+            }
         }
     }
     catch (const std::exception& error)
     {
         RC::Output::send<RC::LogLevel::Error>(L"[{}] Unexpected server failure: {}\n", name, ErrorTextToWide(error.what()));
+    }
+}
+
+bool Webserver::Accept(tcp::acceptor& acceptor, tcp::socket& socket)
+{
+    try
+    {
+        acceptor.accept(socket);
+        return true;
+    }
+    catch (const boost::system::system_error& error)
+    {
+        if (!IsTemporaryAcceptError(error.code()))
+        {
+            throw;
+        }
+        const Clock::time_point now = Clock::now();
+        if (!lastAcceptFailure || now - *lastAcceptFailure >= AcceptFailureEpisodeGap)
+        {
+            RC::Output::send<RC::LogLevel::Warning>(L"[{}] Accept failed, retrying: {}\n", name, ErrorTextToWide(error.code().message().c_str()));
+        }
+        lastAcceptFailure = now;
+    }
+    std::this_thread::sleep_for(AcceptRetryPause);
+    return false;
+}
+
+void Webserver::WaitForQueueRoom() const
+{
+    while (waitingConnections.load() >= MaxWaitingConnections)
+    {
+        std::this_thread::sleep_for(QueueRoomPollTime);
     }
 }
 

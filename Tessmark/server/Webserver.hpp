@@ -11,11 +11,21 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The management API server: one listener thread accepting on all IPv4 addresses, four workers
 // serving one request per connection, at most two of them held by event streams at a time.
 // Created on first use and never destroyed.
+//
+// Limits, so that clients cannot hold the server: a request must arrive in full within 10 s of its
+// accept; a reply fails when the client takes nothing of it for 10 s, or has not taken all of it
+// after 60 s; a stream message must go out within 30 s; input after a request is drained until the
+// client is quiet for 200 ms, at most 2 s. At most 64 accepted connections wait for a worker; past
+// that the listener accepts no more until one is taken (the system's backlog holds the rest).
+// Running short of descriptors, buffers or memory does not end the listener: it logs
+// "Accept failed, retrying" once per episode (an episode ends after 5 s without such a failure),
+// pauses 50 ms and accepts again.
 class Webserver
 {
 public:
@@ -32,6 +42,9 @@ private:
 
     // The listener thread; returns only when setting up or accepting fails.
     void Run(unsigned short listenPort);
+    // Accepts one connection into socket; false after a temporary failure, once paused.
+    bool Accept(boost::asio::ip::tcp::acceptor& acceptor, boost::asio::ip::tcp::socket& socket);
+    void WaitForQueueRoom() const;
     // Serves one accepted connection on a worker and closes it.
     void HandleSession(boost::asio::ip::tcp::socket socket, Clock::time_point acceptedAt);
     // The JSON reply's body; sets the reply's status and nothing else on it.
@@ -51,4 +64,8 @@ private:
     std::list<std::shared_ptr<Route>> routes;
     boost::asio::thread_pool pool;
     std::atomic<std::int32_t> activeStreams;
+    // Accepted connections that no worker has taken yet.
+    std::atomic<std::int32_t> waitingConnections;
+    // When the listener last met a temporary accept failure; the listener's alone.
+    std::optional<Clock::time_point> lastAcceptFailure;
 };
