@@ -154,24 +154,23 @@ void Webserver::Run(unsigned short listenPort)
 
 bool Webserver::Accept(tcp::acceptor& acceptor, tcp::socket& socket)
 {
-    try
+    boost::system::error_code error;
+    acceptor.accept(socket, error);
+    if (!error)
     {
-        acceptor.accept(socket);
         return true;
     }
-    catch (const boost::system::system_error& error)
+    if (!IsTemporaryAcceptError(error))
     {
-        if (!IsTemporaryAcceptError(error.code()))
-        {
-            throw;
-        }
-        const Clock::time_point now = Clock::now();
-        if (!lastAcceptFailure || now - *lastAcceptFailure >= AcceptFailureEpisodeGap)
-        {
-            RC::Output::send<RC::LogLevel::Warning>(L"[{}] Accept failed, retrying: {}\n", name, ErrorTextToWide(error.code().message().c_str()));
-        }
-        lastAcceptFailure = now;
+        // As the throwing accept reports it.
+        throw boost::system::system_error(error, "accept");
     }
+    const Clock::time_point now = Clock::now();
+    if (!lastAcceptFailure || now - *lastAcceptFailure >= AcceptFailureEpisodeGap)
+    {
+        RC::Output::send<RC::LogLevel::Warning>(L"[{}] Accept failed, retrying: {}\n", name, ErrorTextToWide(error.message().c_str()));
+    }
+    lastAcceptFailure = now;
     std::this_thread::sleep_for(AcceptRetryPause);
     return false;
 }

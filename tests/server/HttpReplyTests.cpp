@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,4 +148,25 @@ TEST_F(ServerTest, ReplyIsNotLostWhenTheClientSentMoreThanItsBody)
 {
     const std::string request = "POST /events HTTP/1.1\r\nHost: test\r\nContent-Length: 5\r\n\r\nhello" + std::string(100000, 'x');
     EXPECT_EQ(Exchange(request), NotAllowed("POST"));
+}
+
+TEST_F(ServerTest, ClientsQuietAfterSendingMoreThanTheirRequestHoldNoWorkerForLong)
+{
+    // Each is drained after its reply; if each held its worker for the whole drain cap, the request
+    // behind them would wait three rounds of it.
+    std::vector<std::unique_ptr<RawClient>> lingering;
+    for (int n = 0; n < 12; ++n)
+    {
+        lingering.push_back(std::make_unique<RawClient>(port));
+        lingering.back()->Send(Request("GET /status HTTP/1.1") + "zz");
+    }
+    RawClient behind(port);
+    behind.Send(Request("GET /status HTTP/1.1"));
+    const RawClient::ReadResult reply = behind.ReadToEnd(std::chrono::seconds(2));
+    EXPECT_EQ(reply.bytes, JsonReply("HTTP/1.1 200 OK", StatusBody));
+    EXPECT_EQ(reply.ending, RawClient::Ending::ClosedCleanly);
+    for (const auto& client : lingering)
+    {
+        EXPECT_EQ(client->ReadToEnd().bytes, JsonReply("HTTP/1.1 200 OK", StatusBody));
+    }
 }

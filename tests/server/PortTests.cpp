@@ -1,12 +1,8 @@
 #include "ServerFixture.hpp"
 
 #include <mod/EventLog.hpp>
+#include <server/ErrorText.hpp>
 #include <server/Webserver.hpp>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -19,7 +15,7 @@ TEST(ServerPort, ListensOnTheSettingModulo65536AndAnnouncesTheSettingItself)
 {
     RC::StandIn::SetStdoutEcho(false);
     ScopedLogCapture logs;
-    const unsigned short port = FreePort();
+    const unsigned short port = PickFreePort();
     StartServer(std::to_string(port + 65536), port);
     EXPECT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, fmt::format(L"[Tessmark] API server listening at {}\n", port + 65536)}));
 }
@@ -28,25 +24,26 @@ TEST(ServerPort, ListenerThatCannotBindLogsItsFailure)
 {
     RC::StandIn::SetStdoutEcho(false);
     ScopedLogCapture logs;
-    const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(occupant, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(occupant, 1), 0);
-    ASSERT_EQ(::getsockname(occupant, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const unsigned short port = ntohs(address.sin_port);
+    // Another server on the port, set up as a listener with address reuse: on Windows that option
+    // alone would let a second listener bind the same port without an error.
+    namespace asio = boost::asio;
+    asio::io_context context;
+    asio::ip::tcp::acceptor occupant(context);
+    occupant.open(asio::ip::tcp::v4());
+    occupant.set_option(asio::socket_base::reuse_address(true));
+    occupant.bind(asio::ip::tcp::endpoint(asio::ip::address_v4::any(), 0));
+    occupant.listen();
+    const unsigned short port = occupant.local_endpoint().port();
 
-    ::setenv("MOD_MANAGEMENT_PORT", std::to_string(port).c_str(), 1);
+    SetPortSetting(std::to_string(port));
     Webserver* const server = Webserver::GetInstance();
     ASSERT_NE(server, nullptr);
-    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] Unexpected server failure: bind: Address already in use", 1));
+    const std::string inUse = boost::system::error_code(asio::error::address_in_use).message();
+    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] Unexpected server failure: bind: " + ErrorTextToWide(inUse.c_str()), 1));
     EXPECT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, fmt::format(L"[Tessmark] API server listening at {}\n", port)}));
     const auto lines = logs.Lines();
     const auto failure = std::ranges::find_if(lines, [](const LogLine& line) { return line.text.find(L"failure") != std::wstring::npos; });
     ASSERT_NE(failure, lines.end());
     EXPECT_EQ(failure->level, RC::LogLevel::Error);
     EXPECT_EQ(Webserver::GetInstance(), server);
-    ::close(occupant);
 }

@@ -124,6 +124,15 @@ void RawClient::ShutdownSend()
     ::shutdown(socket, SHUT_WR);
 }
 
+void RawClient::Close()
+{
+    if (socket >= 0)
+    {
+        ::close(socket);
+        socket = -1;
+    }
+}
+
 void RawClient::Reset()
 {
     if (socket < 0)

@@ -36,6 +36,8 @@ public:
     // Everything until the server closes the connection (or the time runs out).
     ReadResult ReadToEnd(Milliseconds timeout = Milliseconds(5000));
     void ShutdownSend();
+    // Closes in order, as a client that is done does.
+    void Close();
     // Closes so that the system resets the connection instead of closing it in order.
     void Reset();
 

@@ -3,11 +3,6 @@
 #include <mod/EventLog.hpp>
 #include <server/Webserver.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
@@ -16,78 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <thread>
-
-namespace
-{
-constexpr auto PollInterval = std::chrono::milliseconds(10);
-
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return true;
-}
-
-bool AnswersStatus(unsigned short port)
-{
-    try
-    {
-        RawClient probe(port);
-        probe.Send("GET /status HTTP/1.1\r\nHost: test\r\n\r\n");
-        return probe.ReadToEnd().bytes.starts_with("HTTP/1.1 200 OK\r\n");
-    }
-    catch (const std::runtime_error&)
-    {
-        return false;
-    }
-}
-
-unsigned short ProcessServerPort()
-{
-    static const unsigned short port = [] {
-        const unsigned short chosen = FreePort();
-        StartServer(std::to_string(chosen), chosen);
-        return chosen;
-    }();
-    return port;
-}
-} // namespace
-
-unsigned short FreePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (probe < 0 || ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    {
-        throw std::runtime_error("no free port");
-    }
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
-void StartServer(const std::string& setting, unsigned short port)
-{
-    ::setenv("MOD_MANAGEMENT_PORT", setting.c_str(), 1);
-    Webserver::GetInstance();
-    if (!WaitUntil([port] { return AnswersStatus(port); }, std::chrono::seconds(10)))
-    {
-        throw std::runtime_error("the server does not answer on port " + std::to_string(port));
-    }
-}
 
 bool WaitForLine(const ScopedLogCapture& logs, const LogLine& line, std::chrono::milliseconds timeout)
 {
@@ -150,7 +73,7 @@ void ServerTest::SetUp()
 {
     RC::StandIn::SetStdoutEcho(false);
     ASSERT_TRUE(EventLog::GetInstance().Since(0).empty()) << "each server test case needs a process of its own";
-    port = ProcessServerPort();
+    port = ProcessServer().port;
     logs.Clear();
 }
 
@@ -181,11 +104,11 @@ RawClient& ServerTest::OpenStream(std::string_view extraHeaders)
     return stream;
 }
 
-RawClient& ServerTest::OpenStreamOnceAPlaceIsFree()
+RawClient& ServerTest::OpenStreamOnceAPlaceIsFree(std::chrono::milliseconds within)
 {
     // A stream gives its place back just after its disconnect line, so a request at that moment may
     // still be refused; a refusal is answered at once, so retrying is bounded by the deadline only.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + within;
     for (;;)
     {
         auto stream = std::make_unique<RawClient>(port);

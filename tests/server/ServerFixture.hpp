@@ -2,6 +2,8 @@
 
 #include "RawClient.hpp"
 
+#include <LoopbackServer.hpp>
+
 #include <StandIn/LogCapture.hpp>
 
 #include <boost/json/object.hpp>
@@ -22,12 +24,6 @@ using RC::StandIn::ScopedLogCapture;
 
 inline constexpr std::string_view StreamHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\nX-Accel-Buffering: no\r\n\r\n";
-
-// A port that nothing listens on at the moment.
-unsigned short FreePort();
-
-// Creates the server with MOD_MANAGEMENT_PORT set to setting and waits until it answers on port.
-void StartServer(const std::string& setting, unsigned short port);
 
 bool WaitForLine(const ScopedLogCapture& logs, const LogLine& line, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 std::size_t CountLinesContaining(const ScopedLogCapture& logs, std::wstring_view part);
@@ -54,8 +50,8 @@ protected:
 
     // Opens "/events/stream" with the extra header lines given and checks the reply header.
     RawClient& OpenStream(std::string_view extraHeaders = "");
-    // Opens a stream right after another has ended, when its place may not be given back yet.
-    RawClient& OpenStreamOnceAPlaceIsFree();
+    // Opens a stream once a place is free, retrying refusals for at most the time given.
+    RawClient& OpenStreamOnceAPlaceIsFree(std::chrono::milliseconds within);
     // Sends one request and returns the whole reply, expecting the server to close cleanly after it.
     std::string Exchange(std::string_view request);
 

@@ -1,3 +1,4 @@
+#include <server/AcceptErrors.hpp>
 #include <server/ChunkedSend.hpp>
 #include <server/ClientGone.hpp>
 #include <server/ErrorText.hpp>
@@ -93,6 +94,37 @@ TEST(IsClientGone, SilencesOnlyNotConnectedResetAndBrokenPipe)
     EXPECT_FALSE(IsClientGone(boost::beast::http::error::end_of_stream));
     EXPECT_FALSE(IsClientGone(boost::beast::error::timeout));
     EXPECT_FALSE(IsClientGone(boost::asio::error::timed_out));
+}
+
+TEST(IsTemporaryAcceptError, RetriesOnlyShortagesAndConnectionsLostBeforeTheirAccept)
+{
+    namespace error = boost::asio::error;
+    struct Case
+    {
+        boost::system::error_code code;
+        bool temporary;
+    };
+    const std::vector<Case> cases = {
+        {error::no_descriptors, true},
+        {error::no_buffer_space, true},
+        {error::no_memory, true},
+        {error::connection_aborted, true},
+        {error::connection_reset, true},
+        {boost::system::errc::make_error_code(boost::system::errc::too_many_files_open_in_system), true},
+        {error::bad_descriptor, false},
+        {error::invalid_argument, false},
+        {error::access_denied, false},
+        {error::operation_aborted, false},
+        {error::address_in_use, false},
+        {error::not_socket, false},
+    };
+    for (const Case& row : cases)
+    {
+        EXPECT_EQ(IsTemporaryAcceptError(row.code), row.temporary) << row.code.message();
+    }
+#if !defined(_WIN32)
+    EXPECT_TRUE(IsTemporaryAcceptError({ENFILE, boost::system::system_category()}));
+#endif
 }
 
 TEST(ErrorTextToWide, KeepsConvertibleTextAndMarksWhatIsNotUtf8)

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -122,8 +123,52 @@ TEST_F(ServerTest, ThirdStreamIsRefusedUntilOneEnds)
     second.Reset();
     PushEvents(1, 1);
     ASSERT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, L"[Tessmark] SSE client disconnected\n"}));
-    RawClient& admitted = OpenStreamOnceAPlaceIsFree();
+    RawClient& admitted = OpenStreamOnceAPlaceIsFree(std::chrono::seconds(5));
     ExpectFrames(admitted, 1, 1);
+}
+
+struct DepartureCase
+{
+    const char* name;
+    bool resumeBeyondNewest; // an empty replay before the wait
+};
+
+class DepartedStreamTest : public ServerTest, public ::testing::WithParamInterface<DepartureCase>
+{
+};
+
+TEST_P(DepartedStreamTest, QuietStreamsWhoseClientsLeftGiveBackTheirPlacesAtOnce)
+{
+    PushEvents(1, 2);
+    const std::string resume = GetParam().resumeBeyondNewest ? fmt::format("Last-Event-ID: {}:1000\r\n", LogEpoch()) : "";
+    RawClient& closing = OpenStream(resume);
+    RawClient& resetting = OpenStream(resume);
+    if (!GetParam().resumeBeyondNewest)
+    {
+        ExpectFrames(closing, 1, 2);
+        ExpectFrames(resetting, 1, 2);
+    }
+    closing.Close();
+    resetting.Reset();
+    // No event and no heartbeat comes to fail a write: the streams notice by watching their sockets.
+    OpenStreamOnceAPlaceIsFree(std::chrono::seconds(2));
+    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] SSE client disconnected\n", 2, std::chrono::seconds(2)));
+    EXPECT_EQ(CountLinesContaining(logs, L"heartbeat"), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DepartedStreamTest,
+                         ::testing::Values(DepartureCase{"AfterReplay", false}, DepartureCase{"ResumedBeyondTheNewest", true}),
+                         [](const ::testing::TestParamInfo<DepartureCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ServerTest, StreamIgnoresWhatItsClientSendsAfterTheRequest)
+{
+    RawClient& stream = OpenStream();
+    stream.Send("GET /status HTTP/1.1\r\n\r\nmore");
+    // Long enough for the stream to have looked at its socket while waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    PushEvents(1, 1);
+    ExpectFrames(stream, 1, 1);
+    EXPECT_EQ(CountLinesContaining(logs, L"disconnected"), 0U);
 }
 
 TEST_F(ServerTest, QuietStreamGetsAHeartbeatAfterThirtySeconds)

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     {
         findings.Fail("the host does not answer /status at the end");
     }
-    std::printf("soak: %llu stream frames, %llu reconnects (%llu refused while both streams were taken), %llu polls, "
+    std::printf("soak: %llu stream frames, %llu reconnects (%llu refused while a dropped stream gave back its place), %llu polls, "
                 "%llu idle connections, newest event %llu\n%s\n",
                 static_cast<unsigned long long>(findings.streamFrames.load()),
                 static_cast<unsigned long long>(findings.reconnects.load()),

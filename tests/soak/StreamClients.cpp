@@ -30,9 +30,15 @@ std::string StreamRequest(const std::string& lastEventId)
     return request + "\r\n";
 }
 
-// Opens a stream, waiting while the server refuses it because both places are still taken (the
-// server learns that a dropped stream has gone only at its next write). Null when the run ended first.
-std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& lastEventId, Findings& findings)
+// A dropped stream gives back its place within about a second: its next write fails, or, while it
+// waits for events, it sees the connection's end when it looks at its socket once a second. Only
+// that long after this client dropped its previous stream may the server refuse a new one.
+constexpr auto PlaceReleaseTime = 2000ms;
+
+// Opens a stream, retrying refusals until refusalsEndAt; a refusal after that is a finding. Null
+// when the run ended first or the stream was refused for too long.
+std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& lastEventId, Findings& findings,
+                                      std::chrono::steady_clock::time_point refusalsEndAt)
 {
     while (!findings.TimeIsUp())
     {
@@ -43,6 +49,11 @@ std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& la
             return stream;
         }
         ++findings.refusals;
+        if (std::chrono::steady_clock::now() >= refusalsEndAt)
+        {
+            findings.Fail("a stream was refused although no dropped stream was still giving back its place");
+            return nullptr;
+        }
         std::this_thread::sleep_for(1ms);
     }
     return nullptr;
@@ -131,7 +142,7 @@ void ReadOneStreamThroughout(unsigned short port, Findings& findings)
     const char* const who = "continuous stream";
     try
     {
-        const auto stream = OpenStream(port, "", findings);
+        const auto stream = OpenStream(port, "", findings, std::chrono::steady_clock::now());
         FrameCheck check;
         while (stream && !findings.TimeIsUp())
         {
@@ -160,13 +171,14 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
     // How the last connection was dropped: after the client had read all that the server wrote, or
     // at any moment, when the frames still on their way may already have left the log.
     bool droppedCaughtUp = false;
+    auto refusalsEndAt = std::chrono::steady_clock::now();
     try
     {
         while (!findings.TimeIsUp())
         {
             const std::uint64_t resumedAfter = check.last;
-            const auto stream = OpenStream(
-                port, resumedAfter != 0 ? std::to_string(check.epoch) + ":" + std::to_string(resumedAfter) : "", findings);
+            auto stream = OpenStream(port, resumedAfter != 0 ? std::to_string(check.epoch) + ":" + std::to_string(resumedAfter) : "",
+                                     findings, refusalsEndAt);
             if (!stream)
             {
                 break;
@@ -203,6 +215,8 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
             {
                 stream->Reset();
             }
+            stream.reset();
+            refusalsEndAt = std::chrono::steady_clock::now() + PlaceReleaseTime;
             ++findings.reconnects;
         }
     }

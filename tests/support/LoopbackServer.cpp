@@ -6,25 +6,50 @@
 
 #include <StandIn/LogCapture.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-namespace
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::duration timeout,
+               std::chrono::steady_clock::duration pollInterval)
 {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
+unsigned short PickFreePort()
+{
+    namespace asio = boost::asio;
+    asio::io_context context;
+    const asio::ip::tcp::acceptor probe(context, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    return probe.local_endpoint().port();
+}
+
+void SetPortSetting(const std::string& setting)
+{
+#if defined(_WIN32)
+    ::_putenv_s("MOD_MANAGEMENT_PORT", setting.c_str());
+#else
+    ::setenv("MOD_MANAGEMENT_PORT", setting.c_str(), 1);
+#endif
+}
+
 bool AnswersStatus(unsigned short port)
 {
     try
     {
         RawClient probe(port);
-        probe.Send("GET /status HTTP/1.1\r\n\r\n");
+        probe.Send("GET /status HTTP/1.1\r\nHost: test\r\n\r\n");
         return probe.ReadToEnd().bytes.starts_with("HTTP/1.1 200 OK\r\n");
     }
     catch (const std::runtime_error&)
@@ -32,42 +57,21 @@ bool AnswersStatus(unsigned short port)
         return false;
     }
 }
-} // namespace
 
-unsigned short PickFreePort()
+void StartServer(const std::string& setting, unsigned short port)
 {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                       ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    if (probe >= 0)
+    SetPortSetting(setting);
+    Webserver::GetInstance();
+    if (!WaitUntil([port] { return AnswersStatus(port); }, std::chrono::seconds(10)))
     {
-        ::close(probe);
+        throw std::runtime_error("the server does not answer on port " + std::to_string(port));
     }
-    if (!bound)
-    {
-        throw std::runtime_error("no free port");
-    }
-    return ntohs(address.sin_port);
 }
 
 unsigned short StartServerOnFreePort()
 {
     const unsigned short port = PickFreePort();
-    ::setenv("MOD_MANAGEMENT_PORT", std::to_string(port).c_str(), 1);
-    Webserver::GetInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!AnswersStatus(port))
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            throw std::runtime_error("the server does not answer on port " + std::to_string(port));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    StartServer(std::to_string(port), port);
     return port;
 }
 
@@ -89,16 +93,7 @@ void StreamEndCounter::receive(int, std::wstring_view text)
 
 bool StreamEndCounter::WaitBeyond(std::uint64_t before, std::chrono::steady_clock::duration time) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    while (count.load() <= before)
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil([&] { return count.load() > before; }, time, std::chrono::milliseconds(1));
 }
 
 const SharedLoopbackServer& ProcessServer()

@@ -5,18 +5,33 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Runs the mod's management server inside the calling program, on a loopback port of its own, for
-// the fuzz targets and benchmarks that drive it over real connections.
+// the tests, fuzz targets and benchmarks that drive it over real connections.
+
+// Asks condition every pollInterval until it holds; false when it did not within timeout.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::duration timeout,
+               std::chrono::steady_clock::duration pollInterval = std::chrono::milliseconds(10));
 
 // A port that nothing listens on at the moment.
 unsigned short PickFreePort();
 
-// Creates the server listening on a free port and returns that port once "/status" answers there;
-// throws std::runtime_error when it does not within ten seconds. The server reads its port once,
-// so a program calls this at most once.
+// Sets MOD_MANAGEMENT_PORT, which the server reads once, when it is created.
+void SetPortSetting(const std::string& setting);
+
+// Whether a "/status" request on 127.0.0.1 and port gets the status reply.
+bool AnswersStatus(unsigned short port);
+
+// Creates the server with MOD_MANAGEMENT_PORT set to setting and returns once "/status" answers on
+// port; throws std::runtime_error when it does not within ten seconds. The server reads its port
+// once, so a program starts it at most once.
+void StartServer(const std::string& setting, unsigned short port);
+
+// StartServer on a free port; returns that port.
 unsigned short StartServerOnFreePort();
 
 // Counts the event streams that ended because their client went away, by their log lines. A stream
