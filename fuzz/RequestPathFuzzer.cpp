@@ -191,8 +191,8 @@ std::string Exchange(RawClient& client, std::string_view sent)
 
 // Ends the stream on client's connection. A stream notices that its client has gone at its next
 // write: a reset connection and one more event make that write fail at once, so a stream that has
-// sent frames must end. One that resumed after a number beyond the newest event writes nothing
-// until its heartbeat; it ends then.
+// sent frames must end. One that resumed after a number beyond the newest event writes nothing; it
+// sees its client gone within about a second while it waits, which the run does not wait for.
 void EndStream(RawClient& client, bool sentFrames)
 {
     const std::uint64_t before = streamEnds->Count();

@@ -174,7 +174,7 @@ TEST(ClientHasLeft, TellsAClosedOrResetClientFromOneThatIsThere)
         SocketPair pair;
         row.act(pair.client);
         // What the client did reaches the server side in a moment; a present client stays present.
-        const auto giveUp = Clock::now() + std::chrono::seconds(2);
+        const auto giveUp = Clock::now() + std::chrono::milliseconds(500);
         bool left = ClientHasLeft(pair.server);
         while (!left && Clock::now() < giveUp)
         {

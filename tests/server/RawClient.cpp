@@ -1,91 +1,90 @@
 #include "RawClient.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <Portability.hpp>
+#include <server/Asio.hpp>
+
+#include <boost/asio/write.hpp>
 
 #include <array>
-#include <cstring>
 #include <stdexcept>
 
 namespace
 {
-[[noreturn]] void Fail(const std::string& what)
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// One context for every client: its sockets are used only by blocking calls, from any thread. Never
+// destroyed, so that a client that a static object holds may still close its socket at exit.
+asio::io_context& ClientContext()
 {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    static asio::io_context& context = *new asio::io_context;
+    return context;
+}
+
+[[noreturn]] void Fail(const std::string& what, const boost::system::error_code& error)
+{
+    throw std::runtime_error(what + ": " + error.message());
 }
 } // namespace
 
-RawClient::RawClient(unsigned short port) : socket(::socket(AF_INET, SOCK_STREAM, 0))
+struct RawClient::Connection
 {
-    if (socket < 0)
+    tcp::socket socket{ClientContext()};
+};
+
+RawClient::RawClient(unsigned short port) : connection(std::make_unique<Connection>())
+{
+    tcp::socket& socket = connection->socket;
+    boost::system::error_code error;
+    socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port), error);
+    if (error)
     {
-        Fail("socket");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    {
-        const int error = errno;
-        ::close(socket);
-        errno = error;
-        Fail("connect");
+        Fail("connect", error);
     }
 }
 
-RawClient::~RawClient()
-{
-    if (socket >= 0)
-    {
-        ::close(socket);
-    }
-}
+RawClient::~RawClient() = default;
 
 void RawClient::Send(std::string_view bytes)
 {
-    while (!bytes.empty())
+    tcp::socket& socket = connection->socket;
+    boost::system::error_code error;
+    asio::write(socket, asio::buffer(bytes), error);
+    if (error)
     {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0)
-        {
-            Fail("send");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        Fail("send", error);
     }
 }
 
 bool RawClient::Receive(std::chrono::steady_clock::time_point deadline, Ending& ending)
 {
+    tcp::socket& socket = connection->socket;
     const auto remaining = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd entry{socket, POLLIN, 0};
-    if (remaining.count() <= 0 || ::poll(&entry, 1, static_cast<int>(remaining.count())) <= 0)
+    if (remaining.count() <= 0
+        || !Portable::WaitForSocket(socket.native_handle(), Portable::SocketDirection::Receive, static_cast<int>(remaining.count())))
     {
         ending = Ending::TimedOut;
         return false;
     }
     std::array<char, 65536> chunk{};
-    const ssize_t received = ::recv(socket, chunk.data(), chunk.size(), 0);
-    if (received > 0)
+    boost::system::error_code error;
+    const std::size_t received = socket.read_some(asio::buffer(chunk), error);
+    if (!error)
     {
-        pending.append(chunk.data(), static_cast<std::size_t>(received));
+        pending.append(chunk.data(), received);
         return true;
     }
-    if (received == 0)
+    if (error == asio::error::eof)
     {
         ending = Ending::ClosedCleanly;
         return false;
     }
-    if (errno == ECONNRESET)
+    if (error == asio::error::connection_reset)
     {
         ending = Ending::Reset;
         return false;
     }
-    Fail("recv");
+    Fail("recv", error);
 }
 
 std::string RawClient::ReadThrough(std::string_view end, Milliseconds timeout)
@@ -121,26 +120,23 @@ RawClient::ReadResult RawClient::ReadToEnd(Milliseconds timeout)
 
 void RawClient::ShutdownSend()
 {
-    ::shutdown(socket, SHUT_WR);
+    boost::system::error_code ignored;
+    connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 void RawClient::Close()
 {
-    if (socket >= 0)
-    {
-        ::close(socket);
-        socket = -1;
-    }
+    boost::system::error_code ignored;
+    connection->socket.close(ignored);
 }
 
 void RawClient::Reset()
 {
-    if (socket < 0)
+    tcp::socket& socket = connection->socket;
+    boost::system::error_code ignored;
+    if (socket.is_open())
     {
-        return;
+        socket.set_option(asio::socket_base::linger(true, 0), ignored);
     }
-    const linger abortive{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    ::close(socket);
-    socket = -1;
+    socket.close(ignored);
 }

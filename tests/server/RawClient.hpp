@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ private:
     // Waits for more bytes; false at the end of the connection or of the time.
     bool Receive(std::chrono::steady_clock::time_point deadline, Ending& ending);
 
-    int socket;
+    // The socket, kept out of this header so that its users do not compile Asio.
+    struct Connection;
+    std::unique_ptr<Connection> connection;
     std::string pending;
 };

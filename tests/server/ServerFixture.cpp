@@ -90,7 +90,7 @@ void ServerTest::TearDown()
     {
         stream->Reset();
     }
-    // Each stream notices its client only when a write fails.
+    // A stream notices its departed client at once when a write fails, else within about a second.
     EventLog::GetInstance().Push(TestEvent(0));
     const std::size_t connected = CountLinesContaining(logs, L"SSE client connected");
     EXPECT_TRUE(WaitForLinesContaining(logs, L"SSE client disconnected", connected, std::chrono::seconds(10)));

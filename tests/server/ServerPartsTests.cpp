@@ -94,6 +94,11 @@ TEST(IsClientGone, SilencesOnlyNotConnectedResetAndBrokenPipe)
     EXPECT_FALSE(IsClientGone(boost::beast::http::error::end_of_stream));
     EXPECT_FALSE(IsClientGone(boost::beast::error::timeout));
     EXPECT_FALSE(IsClientGone(boost::asio::error::timed_out));
+#if defined(_WIN32)
+    // What Asio's names stand for there: WSAECONNRESET and ERROR_BROKEN_PIPE.
+    EXPECT_TRUE(IsClientGone({10054, system}));
+    EXPECT_TRUE(IsClientGone({109, system}));
+#endif
 }
 
 TEST(IsTemporaryAcceptError, RetriesOnlyShortagesAndConnectionsLostBeforeTheirAccept)

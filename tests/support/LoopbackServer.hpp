@@ -35,9 +35,9 @@ void StartServer(const std::string& setting, unsigned short port);
 unsigned short StartServerOnFreePort();
 
 // Counts the event streams that ended because their client went away, by their log lines. A stream
-// notices that only at its next write, so a caller that resets its stream clients and pushes one
-// event can wait here until their workers are free again, and none is left inside the event log
-// when the program ends.
+// notices that at its next write, or within about a second while it waits, so a caller that resets
+// its stream clients (and pushes one event, to be quick) can wait here until their workers are free
+// again, and none is left inside the event log when the program ends.
 class StreamEndCounter : public RC::Output::OutputDevice
 {
 public:
