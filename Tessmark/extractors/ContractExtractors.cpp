@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <mod/TextConversion.hpp>
 
@@ -80,25 +81,17 @@ std::optional<std::string> FindContractInProgress(const uint8* companies, const 
 
 bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto parameter =
+        FindHookedParameter(context.TheStack,
+                            {.name = L"Contract",
+                             .notFound = Progress(L"ServerSignContract: Contract property not found\n"),
+                             .noBlock = Progress(L"ServerSignContract: Contract value is null\n")});
+    if (!parameter)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"Contract");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract property not found\n");
-        return false;
-    }
-    const uint8* contract = GetParameterValuePtr(frame, *parameter);
-    if (contract == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract value is null\n");
-        return false;
-    }
-    const UScriptStruct* contractType = StructTypeOf(*parameter);
+    const uint8* contract = parameter->value;
+    const UScriptStruct* contractType = StructTypeOf(parameter->property);
     if (contractType == nullptr)
     {
         return false;
@@ -132,22 +125,11 @@ bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::js
 
 bool ExtractContractCargoDelivered(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto guid = FindHookedParameter(context.TheStack, {.name = L"ContractGuid"});
+    if (!guid)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"ContractGuid");
-    if (parameter == nullptr)
-    {
-        return false;
-    }
-    const uint8* guid = GetParameterValuePtr(frame, *parameter);
-    if (guid == nullptr)
-    {
-        return false;
-    }
-    data["ContractGuid"] = GuidText(guid);
+    data["ContractGuid"] = GuidText(guid->value);
     return true;
 }

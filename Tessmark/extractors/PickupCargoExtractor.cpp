@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <mod/HookManager.hpp>
 
@@ -54,23 +55,16 @@ bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::jso
 {
     FFrame& frame = context.TheStack;
     // Only the native function: this hook does not fall back to the script code pointer.
-    const UFunction* function = frame.CurrentNativeFunction();
-    if (function == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: FunctionBeingExecuted is null\n");
-        return false;
-    }
-    const FProperty* parameter = FindParameter(*function, L"Cargo");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo property not found\n");
-        return false;
-    }
-    const uint8* value = GetParameterValuePtr(frame, *parameter);
-    UObject* cargo = value == nullptr ? nullptr : ReadAt<UObject*>(value);
+    const StepLine noCargoObject{L"ServerPickupCargo: Cargo object is null\n"};
+    const auto parameter =
+        FindHookedParameter(frame, {.name = L"Cargo",
+                                    .function = FunctionLookup::NativeOnly,
+                                    .noFunction = {L"ServerPickupCargo: FunctionBeingExecuted is null\n"},
+                                    .notFound = {L"ServerPickupCargo: Cargo property not found\n"},
+                                    .noBlock = noCargoObject});
+    UObject* cargo = parameter ? ParameterObject(*parameter, noCargoObject) : nullptr;
     if (cargo == nullptr)
     {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo object is null\n");
         return false;
     }
     const void* key = cargo->GetValuePtrByPropertyNameInChain(L"Net_CargoKey");
