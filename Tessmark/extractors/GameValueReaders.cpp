@@ -1,6 +1,6 @@
 #include <extractors/GameValueReaders.hpp>
 
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 #include <mod/TextConversion.hpp>
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include <extractors/GameValueReaders.hpp>
 #include <extractors/HookedParameter.hpp>
 
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 
 #include <DynamicOutput/Output.hpp>
 

@@ -1,4 +1,4 @@
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 
 #include <Unreal/CoreTypes.hpp>
 #include <Unreal/UObject.hpp>
