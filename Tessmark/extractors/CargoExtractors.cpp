@@ -49,6 +49,7 @@ bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::jso
     FFrame& frame = context.TheStack;
     const StepLine noCargoObject{hook.noCargoObject};
     const auto parameter = FindHookedParameter(frame, {.name = L"Cargo",
+                                                       .kind = PropertyKind::Object,
                                                        .lookup = ParameterLookup::InChain,
                                                        .notFound = {hook.parameterNotFound},
                                                        .noBlock = noCargoObject});
@@ -60,8 +61,7 @@ bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::jso
     if (hook.readsReposition)
     {
         // Kept even when the cargo turns out unreadable: it leaves with the dropped event.
-        const FProperty* reposition = FindParameter(parameter->function, L"bReposition");
-        const uint8* flag = reposition == nullptr ? nullptr : GetParameterValuePtr(frame, *reposition);
+        const uint8* flag = OptionalParameterValue(frame, parameter->function, L"bReposition", PropertyKind::Bool);
         if (flag != nullptr)
         {
             data["bReposition"] = ReadJsonValue(EngineValue::Bool, flag);
@@ -103,7 +103,7 @@ std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo)
 
 bool ExtractCargoArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    const auto parameter = FindHookedParameter(context.TheStack, {.name = L"Cargos"});
+    const auto parameter = FindHookedParameter(context.TheStack, {.name = L"Cargos", .kind = PropertyKind::ObjectArray});
     if (!parameter)
     {
         return false;

@@ -31,7 +31,7 @@ std::optional<HookedParameter> FindHookedParameter(FFrame& frame, const Paramete
     }
     const FProperty* property = steps.lookup == ParameterLookup::Plain ? FindParameter(*function, steps.name)
                                                                        : FindParameterInChain(*function, steps.name);
-    if (property == nullptr)
+    if (!HasKind(property, steps.kind))
     {
         Send(steps.notFound);
         return std::nullopt;
@@ -45,6 +45,12 @@ std::optional<HookedParameter> FindHookedParameter(FFrame& frame, const Paramete
     }
     Send(steps.blockFound);
     return HookedParameter{*function, *property, value};
+}
+
+const uint8* OptionalParameterValue(FFrame& frame, const UFunction& function, const wchar_t* name, PropertyKind kind)
+{
+    const FProperty* property = FindParameter(function, name);
+    return HasKind(property, kind) ? GetParameterValuePtr(frame, *property) : nullptr;
 }
 
 UObject* ParameterObject(const HookedParameter& parameter, const StepLine& nullObject)

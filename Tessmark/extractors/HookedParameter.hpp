@@ -5,6 +5,8 @@
 // finds the function and the parameter and which steps it reports; the reader logs those
 // lines and nothing else.
 
+#include <extractors/PropertyKinds.hpp>
+
 #include <DynamicOutput/Output.hpp>
 #include <Unreal/FFrame.hpp>
 #include <Unreal/FProperty.hpp>
@@ -38,10 +40,12 @@ enum class ParameterLookup
     InChain, // GetPropertyByNameInChain on the function
 };
 
-// How an extractor reaches its parameter and what it logs on the way.
+// How an extractor reaches its parameter and what it logs on the way. A parameter of another
+// kind is reported as not found.
 struct ParameterSteps
 {
     const wchar_t* name;
+    PropertyKind kind;
     ParameterLookup lookup{ParameterLookup::Plain};
     FunctionLookup function{FunctionLookup::NativeOrCode};
     StepLine noFunction{};
@@ -64,3 +68,8 @@ std::optional<HookedParameter> FindHookedParameter(RC::Unreal::FFrame& frame, co
 
 // The object an object parameter refers to; null, after nullObject, when the pointer is null.
 RC::Unreal::UObject* ParameterObject(const HookedParameter& parameter, const StepLine& nullObject = {});
+
+// The value of a parameter that the call may lack (plain lookup); null when the function has no
+// such parameter of that kind or the frame has no parameter block. Logs nothing.
+const RC::Unreal::uint8* OptionalParameterValue(RC::Unreal::FFrame& frame, const RC::Unreal::UFunction& function,
+                                                const wchar_t* name, PropertyKind kind);

@@ -21,7 +21,8 @@ bool ExtractAbsoluteLocation(UnrealScriptFunctionCallableContext& context, boost
                              const wchar_t* notFoundLine, std::span<const NamedField> flags)
 {
     FFrame& frame = context.TheStack;
-    const auto location = FindHookedParameter(frame, {.name = L"AbsoluteLocation", .notFound = {notFoundLine}});
+    const auto location = FindHookedParameter(
+        frame, {.name = L"AbsoluteLocation", .kind = PropertyKind::Vector, .notFound = {notFoundLine}});
     if (!location)
     {
         return false;
@@ -29,11 +30,7 @@ bool ExtractAbsoluteLocation(UnrealScriptFunctionCallableContext& context, boost
     data["AbsoluteLocation"] = MakeLocationObject(location->value);
     for (const NamedField& flag : flags)
     {
-        const FProperty* flagParameter = FindParameter(location->function, flag.name);
-        if (flagParameter != nullptr)
-        {
-            AddFieldIfPresent(data, flag, GetParameterValuePtr(frame, *flagParameter));
-        }
+        AddFieldIfPresent(data, flag, OptionalParameterValue(frame, location->function, flag.name, KindOf(flag.kind)));
     }
     return true;
 }

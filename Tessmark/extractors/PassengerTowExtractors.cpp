@@ -53,7 +53,7 @@ int Found(const void* address)
 // "Damage" of the first part in the vehicle's "Net_Parts" whose "Slot" is 1.
 std::optional<double> BodyDamage(const UObject& vehicle)
 {
-    const FProperty* partsProperty = vehicle.GetPropertyByNameInChain(L"Net_Parts");
+    const FProperty* partsProperty = FindPropertyOfKind(vehicle, L"Net_Parts", PropertyKind::StructArray);
     if (partsProperty == nullptr)
     {
         return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<double> BodyDamage(const UObject& vehicle)
     {
         return std::nullopt;
     }
-    const FProperty* slot = partType->GetPropertyByNameInChain(L"Slot");
+    const FProperty* slot = FindPropertyOfKind(*partType, L"Slot", PropertyKind::Byte);
     if (slot == nullptr)
     {
         return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<double> BodyDamage(const UObject& vehicle)
         {
             continue;
         }
-        const FProperty* damage = partType->GetPropertyByNameInChain(L"Damage");
+        const FProperty* damage = FindPropertyOfKind(*partType, L"Damage", PropertyKind::Float);
         if (damage == nullptr)
         {
             return std::nullopt;
@@ -93,6 +93,7 @@ bool ExtractPassengerArrived(UnrealScriptFunctionCallableContext& context, boost
     const auto parameter = FindHookedParameter(
         context.TheStack,
         {.name = L"PassengerComponent",
+         .kind = PropertyKind::Object,
          .lookup = ParameterLookup::InChain,
          .notFound = {L"ServerPassengerArrived: PassengerComponent property not found\n"},
          .blockFound = Progress(L"Passenger found\n")});
@@ -121,6 +122,7 @@ bool ExtractTowRequestArrived(UnrealScriptFunctionCallableContext& context, boos
     const auto parameter = FindHookedParameter(
         context.TheStack,
         {.name = L"TowRequestComponent",
+         .kind = PropertyKind::Object,
          .lookup = ParameterLookup::InChain,
          .notFound = {L"ServerTowRequestArrived: TowRequestComponent property not found on function\n"},
          .found = Progress(L"ServerTowRequestArrived: found TowRequestComponentProp\n"),

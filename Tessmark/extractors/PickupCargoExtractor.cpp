@@ -24,24 +24,24 @@ constexpr std::array<NamedField, 4> OptionalFields{{
 
 std::optional<std::string> OwnerName(const UObject& cargo)
 {
-    const FProperty* property = cargo.GetPropertyByNameInChain(L"Net_OwnerName");
-    if (property == nullptr)
+    const uint8* text = FieldValueOfKind(cargo, L"Net_OwnerName", PropertyKind::String);
+    if (text == nullptr)
     {
         return std::nullopt;
     }
-    return StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(&cargo, *property)));
+    return StringToUtf8(*reinterpret_cast<const FString*>(text));
 }
 
 // The character GUID of the player controller that last moved the cargo, found the way the
 // hooked player's own GUID is found.
 std::optional<std::string> PreviousOwnerCharacterGuid(const UObject& cargo, FFrame& frame)
 {
-    const FProperty* property = cargo.GetPropertyByNameInChain(L"Server_LastMovementOwnerPC");
-    if (property == nullptr)
+    const uint8* owner = FieldValueOfKind(cargo, L"Server_LastMovementOwnerPC", PropertyKind::Object);
+    if (owner == nullptr)
     {
         return std::nullopt;
     }
-    UObject* controller = ReadAt<UObject*>(ValueAddress(&cargo, *property));
+    UObject* controller = ReadAt<UObject*>(owner);
     if (controller == nullptr)
     {
         return std::nullopt;
@@ -58,6 +58,7 @@ bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::jso
     const StepLine noCargoObject{L"ServerPickupCargo: Cargo object is null\n"};
     const auto parameter =
         FindHookedParameter(frame, {.name = L"Cargo",
+                                    .kind = PropertyKind::Object,
                                     .function = FunctionLookup::NativeOnly,
                                     .noFunction = {L"ServerPickupCargo: FunctionBeingExecuted is null\n"},
                                     .notFound = {L"ServerPickupCargo: Cargo property not found\n"},
@@ -67,7 +68,7 @@ bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::jso
     {
         return false;
     }
-    const void* key = cargo->GetValuePtrByPropertyNameInChain(L"Net_CargoKey");
+    const void* key = FieldValueOfKind(*cargo, L"Net_CargoKey", PropertyKind::Name);
     const auto optionalAddresses = FieldAddresses(*cargo, OptionalFields);
     if (key == nullptr)
     {

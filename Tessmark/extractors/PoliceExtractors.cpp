@@ -33,6 +33,7 @@ bool ExtractPoliceParameter(UnrealScriptFunctionCallableContext& context, boost:
     RC::Output::send<RC::LogLevel::Verbose>(parameter.startLine);
     const NamedField& field = parameter.field;
     const auto found = FindHookedParameter(context.TheStack, {.name = field.name,
+                                                              .kind = KindOf(field.kind),
                                                               .noFunction = {parameter.noFunctionLine},
                                                               .notFound = {parameter.notFoundLine},
                                                               .noBlock = {parameter.nullValueLine}});
