@@ -26,6 +26,8 @@ enum class PropertyKind
     ObjectArray, // an engine array of object pointers
     StructArray, // an engine array of struct values
 };
+// An array property without an element property has the array kinds: each read keeps its own
+// path for a missing element property.
 
 // False for null and for a property of another kind.
 bool HasKind(const RC::Unreal::FProperty* property, PropertyKind kind);

@@ -131,11 +131,15 @@ private:
         {
             return Value(2.5);
         }
+        if (kind == L"name" || kind == L"string")
+        {
+            return Value(L"Poison");
+        }
         if (kind == L"array<int64>")
         {
             return Value(ArrayValue{RC::Unreal::int64{1}, RC::Unreal::int64{1}});
         }
-        return std::nullopt; // structs, other arrays, texts and objects stay zero
+        return std::nullopt; // structs, other arrays and objects stay zero
     }
 
     const WrongKind& Wrong;

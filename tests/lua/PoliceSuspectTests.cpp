@@ -220,9 +220,10 @@ const RC::StandIn::FieldList SuspectMembers{{L"Character", L"object"}, {L"LastSe
 const RC::StandIn::FieldList CharacterFields{{L"RelativeLocation", L"vector"}};
 
 const ChangedLayout ChangedLayouts[] = {
-    {"SuspectsAsNumber", L"int64", SuspectMembers, CharacterFields, L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
-    {"SuspectsAsObject", L"object", SuspectMembers, CharacterFields, L"AddPoliceSuspect: Net_Suspects property not found\n",
-     false, false},
+    {"SuspectsAsNumber", L"int64", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
+    {"SuspectsAsObject", L"object", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
     {"SuspectsAsArrayOfNumbers", L"array<int32>", SuspectMembers, CharacterFields,
      L"AddPoliceSuspect: inner struct is null\n", false, false},
     {"SuspectsAsArrayOfObjects", L"array<object>", SuspectMembers, CharacterFields,
@@ -256,8 +257,8 @@ TEST_P(PoliceSuspectOfChangedLayout, WritesOnlyIntoMembersOfTheKindItWrites)
     UObject* character = world.NewObject(characterClass);
     // Non-zero bytes where the character's location would be, so that a copy from a member of
     // another kind shows in the suspect.
-    std::memset(reinterpret_cast<std::byte*>(character) + characterClass->GetPropertyByName(L"RelativeLocation")->GetOffset_Internal(),
-                0x5A, 1);
+    const int32 locationOffset = characterClass->GetPropertyByName(L"RelativeLocation")->GetOffset_Internal();
+    std::memset(reinterpret_cast<std::byte*>(character) + locationOffset, 0x5A, 1);
     Log.Clear();
 
     const bool added = Call(police, character);
@@ -290,8 +291,9 @@ TEST_P(PoliceSuspectOfChangedLayout, WritesOnlyIntoMembersOfTheKindItWrites)
     // Every byte of the new element is zero but those of a member that was written.
     const auto array = world.ArrayInfo(police, L"Net_Suspects");
     EXPECT_EQ(array.first, 1);
-    const auto& header = *reinterpret_cast<const TArray<std::byte>*>(reinterpret_cast<const std::byte*>(police) +
-                                                                     policeClass->GetPropertyByName(L"Net_Suspects")->GetOffset_Internal());
+    const int32 suspectsOffset = policeClass->GetPropertyByName(L"Net_Suspects")->GetOffset_Internal();
+    const auto& header =
+        *reinterpret_cast<const TArray<std::byte>*>(reinterpret_cast<const std::byte*>(police) + suspectsOffset);
     const auto isWritten = [&](int32 offset) {
         const auto within = [&](const FProperty* member, bool written) {
             return written && offset >= member->GetOffset_Internal() &&

@@ -65,8 +65,9 @@ TEST_P(PlayerGuidChain, GivesTheGuidOnlyThroughLinksOfTheirKind)
     auto* stateClass = world.DefineClass(L"State", {{L"CharacterGuid", chain.characterGuid}});
     auto* controllerClass = world.DefineClass(L"Controller", {{L"PlayerState", chain.playerState}});
     const bool guidKind = wstring_view(chain.characterGuid) == L"guid";
-    auto* state = world.NewObject(stateClass, guidKind ? RC::StandIn::StructValue{{L"CharacterGuid", RC::Unreal::FGuid{1, 2, 3, 4}}}
-                                                       : RC::StandIn::StructValue{{L"CharacterGuid", 0x7FFF'0001}});
+    const RC::StandIn::Value guid =
+        guidKind ? RC::StandIn::Value(RC::Unreal::FGuid{1, 2, 3, 4}) : RC::StandIn::Value(0x7FFF'0001);
+    auto* state = world.NewObject(stateClass, {{L"CharacterGuid", guid}});
     // A number that holds the state's address: read as an object pointer, it would lead to the GUID.
     const RC::StandIn::Value stateLink =
         wstring_view(chain.playerState) == L"object" ? RC::StandIn::Value(state)
