@@ -12,8 +12,9 @@ namespace
 // tells the layout it was defined with.
 bool IsEngineVector(const FProperty& property)
 {
+    static const FName vectorName(L"Vector");
     const UScriptStruct* type = StructTypeOf(property);
-    return type != nullptr && type->GetNamePrivate().ToString() == L"Vector" &&
+    return type != nullptr && type->GetNamePrivate() == vectorName &&
            static_cast<std::size_t>(property.GetElementSize()) == EngineVectorSize();
 }
 

@@ -11,9 +11,10 @@ using namespace RC::Unreal;
 bool IsGuidProperty(const FProperty* property)
 {
     // The engine's GUID struct is known by its name, which game types cannot take.
+    static const FName guidName(L"Guid");
     const auto* guid = CastField<FStructProperty>(property);
     const UScriptStruct* type = guid != nullptr ? guid->GetStruct().Get() : nullptr;
-    return type != nullptr && type->GetNamePrivate().ToString() == L"Guid" &&
+    return type != nullptr && type->GetNamePrivate() == guidName &&
            guid->GetElementSize() == static_cast<int32>(sizeof(FGuid));
 }
 
