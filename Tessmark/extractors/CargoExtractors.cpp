@@ -1,6 +1,7 @@
 #include <extractors/CargoExtractors.hpp>
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -46,29 +47,21 @@ bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::jso
                         const SingleCargoHook& hook)
 {
     FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
-    {
-        return false;
-    }
-    const FProperty* parameter = FindParameterInChain(*function, L"Cargo");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(hook.parameterNotFound);
-        return false;
-    }
-    const uint8* value = GetParameterValuePtr(frame, *parameter);
-    UObject* cargo = value == nullptr ? nullptr : ReadAt<UObject*>(value);
+    const StepLine noCargoObject{hook.noCargoObject};
+    const auto parameter = FindHookedParameter(frame, {.name = L"Cargo",
+                                                       .kind = PropertyKind::Object,
+                                                       .lookup = ParameterLookup::InChain,
+                                                       .notFound = {hook.parameterNotFound},
+                                                       .noBlock = noCargoObject});
+    UObject* cargo = parameter ? ParameterObject(*parameter, noCargoObject) : nullptr;
     if (cargo == nullptr)
     {
-        RC::Output::send<RC::LogLevel::Warning>(hook.noCargoObject);
         return false;
     }
     if (hook.readsReposition)
     {
         // Kept even when the cargo turns out unreadable: it leaves with the dropped event.
-        const FProperty* reposition = FindParameter(*function, L"bReposition");
-        const uint8* flag = reposition == nullptr ? nullptr : GetParameterValuePtr(frame, *reposition);
+        const uint8* flag = OptionalParameterValue(frame, parameter->function, L"bReposition", PropertyKind::Bool);
         if (flag != nullptr)
         {
             data["bReposition"] = ReadJsonValue(EngineValue::Bool, flag);
@@ -110,22 +103,12 @@ std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo)
 
 bool ExtractCargoArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto parameter = FindHookedParameter(context.TheStack, {.name = L"Cargos", .kind = PropertyKind::ObjectArray});
+    if (!parameter)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"Cargos");
-    if (parameter == nullptr)
-    {
-        return false;
-    }
-    const uint8* value = GetParameterValuePtr(frame, *parameter);
-    if (value == nullptr)
-    {
-        return false;
-    }
+    const uint8* value = parameter->value;
     const EngineArrayView list = ReadEngineArray(value);
     boost::json::array cargos;
     for (int32 i = 0; list.elements != nullptr && i < list.count; ++i)

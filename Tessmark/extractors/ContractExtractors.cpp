@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <mod/TextConversion.hpp>
 
@@ -23,14 +24,14 @@ constexpr std::array<std::pair<const wchar_t*, const char*>, 2> MoneyMembers{{
 boost::json::object ReadContractTerms(const UScriptStruct& contractType, const uint8* contract)
 {
     boost::json::object terms;
-    if (const FProperty* item = contractType.GetPropertyByNameInChain(L"Item"))
+    if (const FProperty* item = FindPropertyOfKind(contractType, L"Item", PropertyKind::String))
     {
         if (auto text = StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(contract, *item))))
         {
             terms["Item"] = std::move(*text);
         }
     }
-    if (const FProperty* amount = contractType.GetPropertyByNameInChain(L"Amount"))
+    if (const FProperty* amount = FindPropertyOfKind(contractType, L"Amount", PropertyKind::Float))
     {
         terms["Amount"] = ReadJsonValue(EngineValue::Float, ValueAddress(contract, *amount));
     }
@@ -56,10 +57,12 @@ std::optional<std::string> FindContractInProgress(const uint8* companies, const 
     }
     const UScriptStruct* companyType = StructTypeOf(*companyInner);
     const FProperty* contractsProperty =
-        companyType == nullptr ? nullptr : companyType->GetPropertyByNameInChain(L"ContractsInProgress");
+        companyType == nullptr ? nullptr
+                               : FindPropertyOfKind(*companyType, L"ContractsInProgress", PropertyKind::StructArray);
     const FProperty* contractInner = contractsProperty == nullptr ? nullptr : ArrayInnerOf(*contractsProperty);
     const UScriptStruct* contractType = contractInner == nullptr ? nullptr : StructTypeOf(*contractInner);
-    const FProperty* guid = contractType == nullptr ? nullptr : contractType->GetPropertyByNameInChain(L"Guid");
+    const FProperty* guid =
+        contractType == nullptr ? nullptr : FindPropertyOfKind(*contractType, L"Guid", PropertyKind::Guid);
     if (guid == nullptr)
     {
         return std::nullopt;
@@ -80,25 +83,18 @@ std::optional<std::string> FindContractInProgress(const uint8* companies, const 
 
 bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto parameter =
+        FindHookedParameter(context.TheStack,
+                            {.name = L"Contract",
+                             .kind = PropertyKind::Struct,
+                             .notFound = Progress(L"ServerSignContract: Contract property not found\n"),
+                             .noBlock = Progress(L"ServerSignContract: Contract value is null\n")});
+    if (!parameter)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"Contract");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract property not found\n");
-        return false;
-    }
-    const uint8* contract = GetParameterValuePtr(frame, *parameter);
-    if (contract == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Verbose>(L"ServerSignContract: Contract value is null\n");
-        return false;
-    }
-    const UScriptStruct* contractType = StructTypeOf(*parameter);
+    const uint8* contract = parameter->value;
+    const UScriptStruct* contractType = StructTypeOf(parameter->property);
     if (contractType == nullptr)
     {
         return false;
@@ -113,10 +109,10 @@ bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::js
     data["Contract"] = std::move(terms);
 
     // "Net_CompaniesBase" is searched only where there is no "Companies".
-    const FProperty* companies = controller->GetPropertyByNameInChain(L"Companies");
+    const FProperty* companies = FindPropertyOfKind(*controller, L"Companies", PropertyKind::StructArray);
     if (companies == nullptr)
     {
-        companies = controller->GetPropertyByNameInChain(L"Net_CompaniesBase");
+        companies = FindPropertyOfKind(*controller, L"Net_CompaniesBase", PropertyKind::StructArray);
     }
     if (companies == nullptr)
     {
@@ -132,22 +128,11 @@ bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::js
 
 bool ExtractContractCargoDelivered(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto guid = FindHookedParameter(context.TheStack, {.name = L"ContractGuid", .kind = PropertyKind::Guid});
+    if (!guid)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"ContractGuid");
-    if (parameter == nullptr)
-    {
-        return false;
-    }
-    const uint8* guid = GetParameterValuePtr(frame, *parameter);
-    if (guid == nullptr)
-    {
-        return false;
-    }
-    data["ContractGuid"] = GuidText(guid);
+    data["ContractGuid"] = GuidText(guid->value);
     return true;
 }

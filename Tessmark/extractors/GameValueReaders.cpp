@@ -1,6 +1,6 @@
 #include <extractors/GameValueReaders.hpp>
 
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 #include <mod/TextConversion.hpp>
 
 #include <cmath>
@@ -41,12 +41,14 @@ const uint8* GetParameterValuePtr(FFrame& frame, const FProperty& parameter)
 
 UScriptStruct* StructTypeOf(const FProperty& structProperty)
 {
-    return static_cast<const FStructProperty&>(structProperty).GetStruct().Get();
+    const auto* property = CastField<FStructProperty>(&structProperty);
+    return property != nullptr ? property->GetStruct().Get() : nullptr;
 }
 
 FProperty* ArrayInnerOf(const FProperty& arrayProperty)
 {
-    return static_cast<const FArrayProperty&>(arrayProperty).GetInner();
+    const auto* property = CastField<FArrayProperty>(&arrayProperty);
+    return property != nullptr ? property->GetInner() : nullptr;
 }
 
 EngineArrayView ReadEngineArray(const void* address)
@@ -63,7 +65,7 @@ const uint8* ArrayElement(const EngineArrayView& array, const FProperty& inner, 
 
 std::optional<std::int64_t> ReadMoney(const UObject& owner, const void* base, const wchar_t* name)
 {
-    const FProperty* field = owner.GetPropertyByNameInChain(name);
+    const FProperty* field = FindPropertyOfKind(owner, name, PropertyKind::Struct);
     if (field == nullptr)
     {
         return std::nullopt;
@@ -73,7 +75,7 @@ std::optional<std::int64_t> ReadMoney(const UObject& owner, const void* base, co
     {
         return std::nullopt;
     }
-    const FProperty* baseValue = moneyType->GetPropertyByNameInChain(L"BaseValue");
+    const FProperty* baseValue = FindPropertyOfKind(*moneyType, L"BaseValue", PropertyKind::Int64);
     if (baseValue == nullptr)
     {
         return std::nullopt;
@@ -84,6 +86,11 @@ std::optional<std::int64_t> ReadMoney(const UObject& owner, const void* base, co
 bool IsBelowEngine5()
 {
     return Version::Major < 5 || (Version::Major == 5 && Version::Minor < 0);
+}
+
+std::size_t EngineVectorSize()
+{
+    return 3 * (IsBelowEngine5() ? sizeof(float) : sizeof(double));
 }
 
 namespace
@@ -162,6 +169,28 @@ boost::json::value ReadJsonValue(EngineValue kind, const void* address)
         break;
     }
     return MakeLocationObject(address);
+}
+
+PropertyKind KindOf(EngineValue kind)
+{
+    switch (kind)
+    {
+    case EngineValue::Float:
+        return PropertyKind::Float;
+    case EngineValue::Int32:
+        return PropertyKind::Int32;
+    case EngineValue::Int64:
+        return PropertyKind::Amount;
+    case EngineValue::Enum8:
+        return PropertyKind::Byte;
+    case EngineValue::Bool:
+        return PropertyKind::Bool;
+    case EngineValue::Name:
+        return PropertyKind::Name;
+    case EngineValue::Vector:
+        break;
+    }
+    return PropertyKind::Vector;
 }
 
 void AddFieldIfPresent(boost::json::object& object, const NamedField& field, const void* address)

@@ -2,7 +2,10 @@
 
 // The readers every extractor shares: the running function, its parameters, engine
 // values at reflected addresses and their JSON forms. None of them logs or keeps state;
-// a reader that finds nothing returns null or an empty optional and writes nothing.
+// a reader that finds nothing returns null or an empty optional and writes nothing. A
+// property of another kind than the reader takes counts as not found.
+
+#include <extractors/PropertyKinds.hpp>
 
 #include <Unreal/CoreTypes.hpp>
 #include <Unreal/FFrame.hpp>
@@ -46,9 +49,9 @@ RC::Unreal::FProperty* FindParameterInChain(const RC::Unreal::UFunction& functio
 // Null when the frame has no parameter block, even though the parameter exists.
 const RC::Unreal::uint8* GetParameterValuePtr(RC::Unreal::FFrame& frame, const RC::Unreal::FProperty& parameter);
 
-// The struct type of a struct property, or null.
+// The struct type of a struct property; null when it has none or is of another kind.
 RC::Unreal::UScriptStruct* StructTypeOf(const RC::Unreal::FProperty& structProperty);
-// The element property of an array property, or null.
+// The element property of an array property; null when it has none or is of another kind.
 RC::Unreal::FProperty* ArrayInnerOf(const RC::Unreal::FProperty& arrayProperty);
 
 // An engine array's element pointer and count.
@@ -63,13 +66,16 @@ const RC::Unreal::uint8* ArrayElement(const EngineArrayView& array, const RC::Un
                                       RC::Unreal::int32 index);
 
 // The "BaseValue" of the money struct field name, looked up on owner (an object or a struct
-// type) and read in the container at base.
+// type) and read in the container at base. Nothing unless the field is a struct whose
+// "BaseValue" is an int64.
 std::optional<std::int64_t> ReadMoney(const RC::Unreal::UObject& owner, const void* base, const wchar_t* name);
 
 // {"X", "Y", "Z"} of the engine vector at address, each rounded half away from zero; values
 // outside the signed 32-bit range, and not-a-number, give -2147483648.
 // Vectors are three floats below engine 5.0 and three doubles from 5.0 on; read at each use.
 bool IsBelowEngine5();
+// Bytes of one engine vector: three floats below 5.0, three doubles from 5.0 on.
+std::size_t EngineVectorSize();
 
 boost::json::object MakeLocationObject(const void* vector);
 
@@ -92,6 +98,8 @@ enum class EngineValue
     Vector, // its Location object
 };
 boost::json::value ReadJsonValue(EngineValue kind, const void* address);
+// The property kind that holds a value of that form.
+PropertyKind KindOf(EngineValue kind);
 
 // A field looked up by name on an object, whose JSON key is the field's own name.
 struct NamedField
@@ -103,14 +111,14 @@ struct NamedField
 // Sets object[field.key] to the value at address; nothing when address is null.
 void AddFieldIfPresent(boost::json::object& object, const NamedField& field, const void* address);
 
-// The value addresses of fields on object (GetValuePtrByPropertyNameInChain), null where missing.
+// The value addresses of fields on object (class chain), null where missing or of another kind.
 template <std::size_t N>
-std::array<const void*, N> FieldAddresses(RC::Unreal::UObject& object, const std::array<NamedField, N>& fields)
+std::array<const void*, N> FieldAddresses(const RC::Unreal::UObject& object, const std::array<NamedField, N>& fields)
 {
     std::array<const void*, N> addresses{};
     for (std::size_t i = 0; i < N; ++i)
     {
-        addresses[i] = object.GetValuePtrByPropertyNameInChain(fields[i].name);
+        addresses[i] = FieldValueOfKind(object, fields[i].name, KindOf(fields[i].kind));
     }
     return addresses;
 }

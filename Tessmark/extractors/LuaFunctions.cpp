@@ -1,6 +1,7 @@
 #include <extractors/LuaFunctions.hpp>
 
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/PropertyKinds.hpp>
 #include <mod/TextConversion.hpp>
 
 #include <DynamicOutput/Output.hpp>
@@ -15,6 +16,8 @@
 #include <string>
 
 using RC::LuaMadeSimple::Lua;
+using RC::Unreal::CastField;
+using RC::Unreal::FArrayProperty;
 using RC::Unreal::FProperty;
 using RC::Unreal::FString;
 using RC::Unreal::UObject;
@@ -38,12 +41,6 @@ RC::Unreal::TArray<std::byte>& EngineArrayAt(UObject* owner, const FProperty& pr
 std::size_t ToSize(RC::Unreal::int32 value)
 {
     return static_cast<std::size_t>(value);
-}
-
-// Bytes of one engine vector: three floats before 5.0, three doubles from 5.0 on.
-std::size_t EngineVectorSize()
-{
-    return 3 * (IsBelowEngine5() ? sizeof(float) : sizeof(double));
 }
 
 int RefuseSuspect(const Lua& lua, const wchar_t* warning)
@@ -74,7 +71,7 @@ bool EnsureRoomForOne(RC::Unreal::TArray<std::byte>& array, std::size_t elementS
 
 void WriteCharacter(std::byte* element, const UScriptStruct& elementType, UObject* character)
 {
-    const FProperty* member = elementType.GetPropertyByNameInChain(L"Character");
+    const FProperty* member = FindPropertyOfKind(elementType, L"Character", PropertyKind::Object);
     if (member == nullptr)
     {
         return;
@@ -85,18 +82,18 @@ void WriteCharacter(std::byte* element, const UScriptStruct& elementType, UObjec
 
 void WriteLastSeenLocation(std::byte* element, const UScriptStruct& elementType, UObject* character)
 {
-    const FProperty* location = character->GetPropertyByNameInChain(L"RelativeLocation");
+    const RC::Unreal::uint8* location = FieldValueOfKind(*character, L"RelativeLocation", PropertyKind::Vector);
     if (location == nullptr)
     {
         return;
     }
-    const FProperty* member = elementType.GetPropertyByNameInChain(L"LastSeenLocation");
+    const FProperty* member = FindPropertyOfKind(elementType, L"LastSeenLocation", PropertyKind::Vector);
     if (member == nullptr)
     {
         return;
     }
-    // One vector of the running engine's layout, never more.
-    std::memcpy(element + member->GetOffset_Internal(), ValueAddress(character, *location), EngineVectorSize());
+    // Both are vectors of the running engine's layout: one vector is copied, never more.
+    std::memcpy(element + member->GetOffset_Internal(), location, EngineVectorSize());
     RC::Output::send<RC::LogLevel::Verbose>(L"AddPoliceSuspect: LastSeenLocation set\n");
 }
 } // namespace
@@ -145,8 +142,9 @@ int AddPoliceSuspect(const Lua& lua)
         return RefuseSuspect(lua, L"AddPoliceSuspect: null police or character\n");
     }
 
-    // The property kinds are taken on trust, as the game defines them.
-    const FProperty* suspects = police->GetPropertyByNameInChain(L"Net_Suspects");
+    // A "Net_Suspects" that is no array counts as missing, and an element property that is no
+    // struct as one without a struct type (StructTypeOf gives null): nothing is written.
+    const FProperty* suspects = CastField<FArrayProperty>(police->GetPropertyByNameInChain(L"Net_Suspects"));
     if (suspects == nullptr)
     {
         return RefuseSuspect(lua, L"AddPoliceSuspect: Net_Suspects property not found\n");

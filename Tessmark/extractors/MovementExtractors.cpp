@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -20,30 +21,16 @@ bool ExtractAbsoluteLocation(UnrealScriptFunctionCallableContext& context, boost
                              const wchar_t* notFoundLine, std::span<const NamedField> flags)
 {
     FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
+    const auto location = FindHookedParameter(
+        frame, {.name = L"AbsoluteLocation", .kind = PropertyKind::Vector, .notFound = {notFoundLine}});
+    if (!location)
     {
         return false;
     }
-    const FProperty* parameter = FindParameter(*function, L"AbsoluteLocation");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(notFoundLine);
-        return false;
-    }
-    const uint8* location = GetParameterValuePtr(frame, *parameter);
-    if (location == nullptr)
-    {
-        return false;
-    }
-    data["AbsoluteLocation"] = MakeLocationObject(location);
+    data["AbsoluteLocation"] = MakeLocationObject(location->value);
     for (const NamedField& flag : flags)
     {
-        const FProperty* flagParameter = FindParameter(*function, flag.name);
-        if (flagParameter != nullptr)
-        {
-            AddFieldIfPresent(data, flag, GetParameterValuePtr(frame, *flagParameter));
-        }
+        AddFieldIfPresent(data, flag, OptionalParameterValue(frame, location->function, flag.name, KindOf(flag.kind)));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -49,17 +50,10 @@ int Found(const void* address)
     return address != nullptr ? 1 : 0;
 }
 
-// The component parameter's object, or null; null too when the call has no parameter block.
-UObject* ComponentParameter(FFrame& frame, const FProperty& parameter)
-{
-    const uint8* value = GetParameterValuePtr(frame, parameter);
-    return value == nullptr ? nullptr : ReadAt<UObject*>(value);
-}
-
 // "Damage" of the first part in the vehicle's "Net_Parts" whose "Slot" is 1.
 std::optional<double> BodyDamage(const UObject& vehicle)
 {
-    const FProperty* partsProperty = vehicle.GetPropertyByNameInChain(L"Net_Parts");
+    const FProperty* partsProperty = FindPropertyOfKind(vehicle, L"Net_Parts", PropertyKind::StructArray);
     if (partsProperty == nullptr)
     {
         return std::nullopt;
@@ -71,7 +65,7 @@ std::optional<double> BodyDamage(const UObject& vehicle)
     {
         return std::nullopt;
     }
-    const FProperty* slot = partType->GetPropertyByNameInChain(L"Slot");
+    const FProperty* slot = FindPropertyOfKind(*partType, L"Slot", PropertyKind::Byte);
     if (slot == nullptr)
     {
         return std::nullopt;
@@ -83,7 +77,7 @@ std::optional<double> BodyDamage(const UObject& vehicle)
         {
             continue;
         }
-        const FProperty* damage = partType->GetPropertyByNameInChain(L"Damage");
+        const FProperty* damage = FindPropertyOfKind(*partType, L"Damage", PropertyKind::Float);
         if (damage == nullptr)
         {
             return std::nullopt;
@@ -96,24 +90,14 @@ std::optional<double> BodyDamage(const UObject& vehicle)
 
 bool ExtractPassengerArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
-    {
-        return false;
-    }
-    const FProperty* parameter = FindParameterInChain(*function, L"PassengerComponent");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPassengerArrived: PassengerComponent property not found\n");
-        return false;
-    }
-    if (frame.Locals() == nullptr)
-    {
-        return false;
-    }
-    RC::Output::send<RC::LogLevel::Verbose>(L"Passenger found\n");
-    UObject* component = ComponentParameter(frame, *parameter);
+    const auto parameter = FindHookedParameter(
+        context.TheStack,
+        {.name = L"PassengerComponent",
+         .kind = PropertyKind::Object,
+         .lookup = ParameterLookup::InChain,
+         .notFound = {L"ServerPassengerArrived: PassengerComponent property not found\n"},
+         .blockFound = Progress(L"Passenger found\n")});
+    UObject* component = parameter ? ParameterObject(*parameter) : nullptr;
     if (component == nullptr)
     {
         return false;
@@ -135,29 +119,19 @@ bool ExtractPassengerArrived(UnrealScriptFunctionCallableContext& context, boost
 
 bool ExtractTowRequestArrived(UnrealScriptFunctionCallableContext& context, boost::json::object& data)
 {
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
-    {
-        return false;
-    }
-    const FProperty* parameter = FindParameterInChain(*function, L"TowRequestComponent");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(
-            L"ServerTowRequestArrived: TowRequestComponent property not found on function\n");
-        return false;
-    }
-    RC::Output::send<RC::LogLevel::Verbose>(L"ServerTowRequestArrived: found TowRequestComponentProp\n");
-    if (frame.Locals() == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: TowRequestComponent container ptr is null\n");
-        return false;
-    }
-    UObject* component = ComponentParameter(frame, *parameter);
+    const auto parameter = FindHookedParameter(
+        context.TheStack,
+        {.name = L"TowRequestComponent",
+         .kind = PropertyKind::Object,
+         .lookup = ParameterLookup::InChain,
+         .notFound = {L"ServerTowRequestArrived: TowRequestComponent property not found on function\n"},
+         .found = Progress(L"ServerTowRequestArrived: found TowRequestComponentProp\n"),
+         .noBlock = {L"ServerTowRequestArrived: TowRequestComponent container ptr is null\n"}});
+    UObject* component =
+        parameter ? ParameterObject(*parameter, {L"ServerTowRequestArrived: TowRequestComponent deref is null\n"})
+                  : nullptr;
     if (component == nullptr)
     {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: TowRequestComponent deref is null\n");
         return false;
     }
     RC::Output::send<RC::LogLevel::Verbose>(L"ServerTowRequestArrived: got TowRequestComponent object\n");

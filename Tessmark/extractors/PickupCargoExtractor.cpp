@@ -1,7 +1,8 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -23,24 +24,24 @@ constexpr std::array<NamedField, 4> OptionalFields{{
 
 std::optional<std::string> OwnerName(const UObject& cargo)
 {
-    const FProperty* property = cargo.GetPropertyByNameInChain(L"Net_OwnerName");
-    if (property == nullptr)
+    const uint8* text = FieldValueOfKind(cargo, L"Net_OwnerName", PropertyKind::String);
+    if (text == nullptr)
     {
         return std::nullopt;
     }
-    return StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(&cargo, *property)));
+    return StringToUtf8(*reinterpret_cast<const FString*>(text));
 }
 
 // The character GUID of the player controller that last moved the cargo, found the way the
 // hooked player's own GUID is found.
 std::optional<std::string> PreviousOwnerCharacterGuid(const UObject& cargo, FFrame& frame)
 {
-    const FProperty* property = cargo.GetPropertyByNameInChain(L"Server_LastMovementOwnerPC");
-    if (property == nullptr)
+    const uint8* owner = FieldValueOfKind(cargo, L"Server_LastMovementOwnerPC", PropertyKind::Object);
+    if (owner == nullptr)
     {
         return std::nullopt;
     }
-    UObject* controller = ReadAt<UObject*>(ValueAddress(&cargo, *property));
+    UObject* controller = ReadAt<UObject*>(owner);
     if (controller == nullptr)
     {
         return std::nullopt;
@@ -54,26 +55,20 @@ bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::jso
 {
     FFrame& frame = context.TheStack;
     // Only the native function: this hook does not fall back to the script code pointer.
-    const UFunction* function = frame.CurrentNativeFunction();
-    if (function == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: FunctionBeingExecuted is null\n");
-        return false;
-    }
-    const FProperty* parameter = FindParameter(*function, L"Cargo");
-    if (parameter == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo property not found\n");
-        return false;
-    }
-    const uint8* value = GetParameterValuePtr(frame, *parameter);
-    UObject* cargo = value == nullptr ? nullptr : ReadAt<UObject*>(value);
+    const StepLine noCargoObject{L"ServerPickupCargo: Cargo object is null\n"};
+    const auto parameter =
+        FindHookedParameter(frame, {.name = L"Cargo",
+                                    .kind = PropertyKind::Object,
+                                    .function = FunctionLookup::NativeOnly,
+                                    .noFunction = {L"ServerPickupCargo: FunctionBeingExecuted is null\n"},
+                                    .notFound = {L"ServerPickupCargo: Cargo property not found\n"},
+                                    .noBlock = noCargoObject});
+    UObject* cargo = parameter ? ParameterObject(*parameter, noCargoObject) : nullptr;
     if (cargo == nullptr)
     {
-        RC::Output::send<RC::LogLevel::Warning>(L"ServerPickupCargo: Cargo object is null\n");
         return false;
     }
-    const void* key = cargo->GetValuePtrByPropertyNameInChain(L"Net_CargoKey");
+    const void* key = FieldValueOfKind(*cargo, L"Net_CargoKey", PropertyKind::Name);
     const auto optionalAddresses = FieldAddresses(*cargo, OptionalFields);
     if (key == nullptr)
     {

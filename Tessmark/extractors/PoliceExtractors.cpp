@@ -1,5 +1,6 @@
 #include <extractors/Extractors.hpp>
 #include <extractors/GameValueReaders.hpp>
+#include <extractors/HookedParameter.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -30,26 +31,17 @@ bool ExtractPoliceParameter(UnrealScriptFunctionCallableContext& context, boost:
                             const PoliceParameter& parameter)
 {
     RC::Output::send<RC::LogLevel::Verbose>(parameter.startLine);
-    FFrame& frame = context.TheStack;
-    const UFunction* function = GetFunctionBeingExecuted(frame);
-    if (function == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(parameter.noFunctionLine);
-        return false;
-    }
     const NamedField& field = parameter.field;
-    const FProperty* property = FindParameter(*function, field.name);
-    if (property == nullptr)
+    const auto found = FindHookedParameter(context.TheStack, {.name = field.name,
+                                                              .kind = KindOf(field.kind),
+                                                              .noFunction = {parameter.noFunctionLine},
+                                                              .notFound = {parameter.notFoundLine},
+                                                              .noBlock = {parameter.nullValueLine}});
+    if (!found)
     {
-        RC::Output::send<RC::LogLevel::Warning>(parameter.notFoundLine);
         return false;
     }
-    const uint8* value = GetParameterValuePtr(frame, *property);
-    if (value == nullptr)
-    {
-        RC::Output::send<RC::LogLevel::Warning>(parameter.nullValueLine);
-        return false;
-    }
+    const uint8* value = found->value;
     RC::Output::send<RC::LogLevel::Verbose>(parameter.valueLine, LoggedValue(field.kind, value));
     AddFieldIfPresent(data, field, value);
     return true;

@@ -4,9 +4,7 @@
 
 #include <boost/json/object.hpp>
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +35,3 @@ public:
 private:
     static std::vector<HookRecord>& Registry();
 };
-
-std::optional<std::string> GetPlayerCharacterGuid(RC::Unreal::UnrealScriptFunctionCallableContext& context);
-
-// The four words as 32 upper-case hex digits.
-std::string FormatGuid(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);

@@ -1,6 +1,7 @@
 #include <mod/PlayerEventCapture.hpp>
 
 #include <mod/EventLog.hpp>
+#include <mod/PlayerGuid.hpp>
 #include <mod/TextConversion.hpp>
 
 #include <DynamicOutput/Output.hpp>

@@ -1,28 +1,49 @@
-#include <mod/HookManager.hpp>
+#include <mod/PlayerGuid.hpp>
 
 #include <Unreal/CoreTypes.hpp>
+#include <Unreal/FProperty.hpp>
 #include <Unreal/UObject.hpp>
 
 #include <fmt/format.h>
 
-std::optional<std::string> GetPlayerCharacterGuid(RC::Unreal::UnrealScriptFunctionCallableContext& context)
+using namespace RC::Unreal;
+
+bool IsGuidProperty(const FProperty* property)
 {
-    RC::Unreal::UObject* controller = context.Context;
+    // The engine's GUID struct is known by its name, which game types cannot take.
+    static const FName guidName(L"Guid");
+    const auto* guid = CastField<FStructProperty>(property);
+    const UScriptStruct* type = guid != nullptr ? guid->GetStruct().Get() : nullptr;
+    return type != nullptr && type->GetNamePrivate() == guidName &&
+           guid->GetElementSize() == static_cast<int32>(sizeof(FGuid));
+}
+
+std::optional<std::string> GetPlayerCharacterGuid(UnrealScriptFunctionCallableContext& context)
+{
+    const UObject* controller = context.Context;
     if (controller == nullptr)
     {
         return std::nullopt;
     }
-    auto* playerStateSlot = static_cast<RC::Unreal::UObject**>(controller->GetValuePtrByPropertyNameInChain(L"PlayerState"));
-    if (playerStateSlot == nullptr || *playerStateSlot == nullptr)
+    // Each link is looked up, checked for its kind, and only then read.
+    const auto* playerState = CastField<FObjectProperty>(controller->GetPropertyByNameInChain(L"PlayerState"));
+    if (playerState == nullptr)
     {
         return std::nullopt;
     }
-    const auto* guid =
-        static_cast<const RC::Unreal::FGuid*>((*playerStateSlot)->GetValuePtrByPropertyName(L"CharacterGuid"));
-    if (guid == nullptr)
+    const auto* state = *reinterpret_cast<UObject* const*>(reinterpret_cast<const uint8*>(controller) +
+                                                            playerState->GetOffset_Internal());
+    if (state == nullptr)
     {
         return std::nullopt;
     }
+    const FProperty* characterGuid = state->GetPropertyByName(L"CharacterGuid");
+    if (!IsGuidProperty(characterGuid))
+    {
+        return std::nullopt;
+    }
+    const auto* guid = reinterpret_cast<const FGuid*>(reinterpret_cast<const uint8*>(state) +
+                                                      characterGuid->GetOffset_Internal());
     return FormatGuid(guid->A, guid->B, guid->C, guid->D);
 }
 

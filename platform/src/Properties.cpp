@@ -82,16 +82,43 @@ std::wstring ArrayText(const FProperty& inner, const void* address, UObject* par
 }
 } // namespace
 
-FProperty::FProperty(std::wstring_view name, int32 elementSize, int32 alignment)
-    : Name(name), ElementSize(elementSize), Alignment(alignment)
+FFieldClass::FFieldClass(const wchar_t* name, uint64 id, const FFieldClass* super)
+    : Name(name), Id(id), CastFlags(id | (super != nullptr ? super->GetCastFlags() : CASTCLASS_None)), SuperClass(super)
+{
+}
+
+FField::~FField() = default;
+
+const FFieldClass& FProperty::StaticClass()
+{
+    static const FFieldClass fieldClass(L"Property", CASTCLASS_FProperty, nullptr);
+    return fieldClass;
+}
+
+FProperty::FProperty(const FFieldClass& fieldClass, std::wstring_view name, int32 elementSize, int32 alignment)
+    : FField(fieldClass), Name(name), ElementSize(elementSize), Alignment(alignment)
 {
 }
 
 FProperty::~FProperty() = default;
 
+// Every property class sits right below FProperty; its name is the type's without the leading F.
+#define RC_STANDIN_WIDE(text) L##text
+#define RC_STANDIN_DEFINE_FIELD_CLASS(ClassName)                                                                   \
+    const FFieldClass& ClassName::StaticClass()                                                                    \
+    {                                                                                                              \
+        static const FFieldClass fieldClass(RC_STANDIN_WIDE(#ClassName) + 1, CASTCLASS_##ClassName,                \
+                                            &FProperty::StaticClass());                                            \
+        return fieldClass;                                                                                         \
+    }
+
+RC_STANDIN_DEFINE_FIELD_CLASS(FStructProperty)
+RC_STANDIN_DEFINE_FIELD_CLASS(FArrayProperty)
+
 #define RC_STANDIN_DEFINE_SIMPLE_PROPERTY(ClassName, Type, TextExpression)                                          \
+    RC_STANDIN_DEFINE_FIELD_CLASS(ClassName)                                                                       \
     ClassName::ClassName(std::wstring_view name)                                                                   \
-        : FProperty(name, static_cast<int32>(sizeof(Type)), static_cast<int32>(alignof(Type)))                     \
+        : FProperty(StaticClass(), name, static_cast<int32>(sizeof(Type)), static_cast<int32>(alignof(Type)))      \
     {                                                                                                              \
     }                                                                                                              \
     void ClassName::ExportTextItem(FString& valueText, const void* propertyValue, const void*, UObject*, int32,    \
@@ -114,9 +141,11 @@ RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FObjectProperty, UObject*,
                                       ? Load<UObject*>(propertyValue)->GetNamePrivate().ToString()
                                       : std::wstring(L"None"))
 #undef RC_STANDIN_DEFINE_SIMPLE_PROPERTY
+#undef RC_STANDIN_DEFINE_FIELD_CLASS
+#undef RC_STANDIN_WIDE
 
 FStructProperty::FStructProperty(std::wstring_view name, UScriptStruct* structType)
-    : FProperty(name, structType != nullptr ? structType->GetPropertiesSize() : 0,
+    : FProperty(StaticClass(), name, structType != nullptr ? structType->GetPropertiesSize() : 0,
                 structType != nullptr ? structType->GetMinAlignment() : 1)
 {
     Struct = structType;
@@ -130,7 +159,7 @@ void FStructProperty::ExportTextItem(FString& valueText, const void* propertyVal
 }
 
 FArrayProperty::FArrayProperty(std::wstring_view name, std::unique_ptr<FProperty> inner)
-    : FProperty(name, static_cast<int32>(sizeof(TArray<uint8>)), static_cast<int32>(alignof(TArray<uint8>))),
+    : FProperty(StaticClass(), name, static_cast<int32>(sizeof(TArray<uint8>)), static_cast<int32>(alignof(TArray<uint8>))),
       OwnedInner(std::move(inner)), Inner(OwnedInner.get())
 {
     if (Inner != nullptr)

@@ -1,5 +1,5 @@
 # The mod's Lua functions, its start-up, and the whole road from a hooked call to an HTTP client.
-foreach(script add_police_suspect export_struct_as_text startup_hooks)
+foreach(script add_police_suspect changed_layout export_struct_as_text startup_hooks)
   tessmark_add_lua_test(${script} ${script}.lua)
 endforeach()
 tessmark_add_lua_test(end_to_end end_to_end.lua PORT 18437)

@@ -14,7 +14,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -195,4 +197,119 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       L"AddPoliceSuspect: inner struct is null\n"}),
     [](const testing::TestParamInfo<BrokenDescription>& param) { return std::string(param.param.name); });
+
+// A suspect list, a suspect member or a character member whose kind a game update changed: the
+// list gives false with the warning of the description it lacks, a member is left unwritten.
+struct ChangedLayout
+{
+    const char* name;
+    const wchar_t* suspects;          // the kind of "Net_Suspects"
+    RC::StandIn::FieldList suspect;   // the suspect struct's members
+    RC::StandIn::FieldList character; // the character class's fields
+    const wchar_t* warning;           // null: the suspect is added
+    bool characterSet;
+    bool locationSet;
+};
+
+void PrintTo(const ChangedLayout& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+const RC::StandIn::FieldList SuspectMembers{{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}};
+const RC::StandIn::FieldList CharacterFields{{L"RelativeLocation", L"vector"}};
+
+const ChangedLayout ChangedLayouts[] = {
+    {"SuspectsAsNumber", L"int64", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
+    {"SuspectsAsObject", L"object", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
+    {"SuspectsAsArrayOfNumbers", L"array<int32>", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: inner struct is null\n", false, false},
+    {"SuspectsAsArrayOfObjects", L"array<object>", SuspectMembers, CharacterFields,
+     L"AddPoliceSuspect: inner struct is null\n", false, false},
+    {"CharacterAsByte", L"array<Suspect>", {{L"Character", L"uint8"}, {L"LastSeenLocation", L"vector"}},
+     CharacterFields, nullptr, false, true},
+    {"CharacterAsInt64", L"array<Suspect>", {{L"Character", L"int64"}, {L"LastSeenLocation", L"vector"}},
+     CharacterFields, nullptr, false, true},
+    {"LastSeenLocationAsBool", L"array<Suspect>", {{L"Character", L"object"}, {L"LastSeenLocation", L"bool"}},
+     CharacterFields, nullptr, true, false},
+    {"LastSeenLocationAsGuid", L"array<Suspect>", {{L"LastSeenLocation", L"guid"}, {L"Character", L"object"}},
+     CharacterFields, nullptr, true, false},
+    {"RelativeLocationAsByte", L"array<Suspect>", SuspectMembers, {{L"RelativeLocation", L"uint8"}}, nullptr, true,
+     false},
+    {"RelativeLocationAsName", L"array<Suspect>", SuspectMembers, {{L"RelativeLocation", L"name"}}, nullptr, true,
+     false},
+};
+
+class PoliceSuspectOfChangedLayout : public PoliceSuspect, public testing::WithParamInterface<ChangedLayout>
+{
+};
+
+TEST_P(PoliceSuspectOfChangedLayout, WritesOnlyIntoMembersOfTheKindItWrites)
+{
+    const ChangedLayout& layout = GetParam();
+    RC::StandIn::World world;
+    world.DefineStruct(L"Suspect", layout.suspect);
+    UClass* policeClass = world.DefineClass(L"Police", {{L"Net_Suspects", layout.suspects}});
+    UClass* characterClass = world.DefineClass(L"Char", layout.character);
+    UObject* police = world.NewObject(policeClass);
+    UObject* character = world.NewObject(characterClass);
+    // Non-zero bytes where the character's location would be, so that a copy from a member of
+    // another kind shows in the suspect.
+    const int32 locationOffset = characterClass->GetPropertyByName(L"RelativeLocation")->GetOffset_Internal();
+    std::memset(reinterpret_cast<std::byte*>(character) + locationOffset, 0x5A, 1);
+    Log.Clear();
+
+    const bool added = Call(police, character);
+
+    std::vector<LogLine> expected{{2, L"AddPoliceSuspect: entered\n"}, {2, L"AddPoliceSuspect: getting args\n"}};
+    if (layout.warning != nullptr)
+    {
+        EXPECT_FALSE(added);
+        expected.push_back({3, layout.warning});
+        EXPECT_THAT(Log.Lines(), testing::ElementsAreArray(expected));
+        return;
+    }
+    ASSERT_TRUE(added);
+    const auto* suspectType = world.FindStruct(L"Suspect");
+    const FProperty* characterMember = suspectType->GetPropertyByName(L"Character");
+    const FProperty* locationMember = suspectType->GetPropertyByName(L"LastSeenLocation");
+    const bool writesCharacter = layout.characterSet;
+    const bool writesLocation = layout.locationSet;
+    if (writesCharacter)
+    {
+        expected.push_back({2, L"AddPoliceSuspect: Character set\n"});
+    }
+    if (writesLocation)
+    {
+        expected.push_back({2, L"AddPoliceSuspect: LastSeenLocation set\n"});
+    }
+    expected.push_back({2, L"AddPoliceSuspect: suspect added (total: 1)\n"});
+    EXPECT_THAT(Log.Lines(), testing::ElementsAreArray(expected));
+
+    // Every byte of the new element is zero but those of a member that was written.
+    const auto array = world.ArrayInfo(police, L"Net_Suspects");
+    EXPECT_EQ(array.first, 1);
+    const int32 suspectsOffset = policeClass->GetPropertyByName(L"Net_Suspects")->GetOffset_Internal();
+    const auto& header =
+        *reinterpret_cast<const TArray<std::byte>*>(reinterpret_cast<const std::byte*>(police) + suspectsOffset);
+    const auto isWritten = [&](int32 offset) {
+        const auto within = [&](const FProperty* member, bool written) {
+            return written && offset >= member->GetOffset_Internal() &&
+                   offset < member->GetOffset_Internal() + member->GetElementSize();
+        };
+        return within(characterMember, writesCharacter) || within(locationMember, writesLocation);
+    };
+    for (int32 offset = 0; offset < suspectType->GetPropertiesSize(); ++offset)
+    {
+        if (!isWritten(offset))
+        {
+            EXPECT_EQ(header.Data[offset], std::byte{0}) << "byte " << offset << " was written";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PoliceSuspectOfChangedLayout, testing::ValuesIn(ChangedLayouts),
+                         [](const testing::TestParamInfo<ChangedLayout>& param) { return std::string(param.param.name); });
 } // namespace

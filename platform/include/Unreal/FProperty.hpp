@@ -1,18 +1,22 @@
 #pragma once
 
 #include <Unreal/CoreTypes.hpp>
+#include <Unreal/FField.hpp>
 #include <Unreal/UObject.hpp>
 
 namespace RC::Unreal
 {
+// Declares the field class of a property type and the cast flag that IsA and CastField test.
+#define RC_STANDIN_FIELD_CLASS(ClassName)                                                                          \
+    static const FFieldClass& StaticClass();                                                                       \
+    static constexpr uint64 StaticClassCastFlags() { return CASTCLASS_##ClassName; }
+
 // A reflected value: where it lies in its container and how large it is.
-class RC_API FProperty
+class RC_API FProperty : public FField
 {
 public:
-    FProperty(std::wstring_view name, int32 elementSize, int32 alignment);
-    FProperty(const FProperty&) = delete;
-    FProperty& operator=(const FProperty&) = delete;
-    virtual ~FProperty();
+    RC_STANDIN_FIELD_CLASS(FProperty)
+    ~FProperty() override;
 
     const std::wstring& GetName() const { return Name; }
     int32 GetOffset_Internal() const { return Offset_Internal; }
@@ -23,6 +27,10 @@ public:
     // Writes the value's text form into valueText.
     virtual void ExportTextItem(FString& valueText, const void* propertyValue, const void* defaultValue,
                                 UObject* parent, int32 portFlags, UObject* exportRootScope) const = 0;
+
+protected:
+    // fieldClass: the class of the derived type, which says what kind of value this is.
+    FProperty(const FFieldClass& fieldClass, std::wstring_view name, int32 elementSize, int32 alignment);
 
 private:
     std::wstring Name;
@@ -35,6 +43,7 @@ private:
     class RC_API ClassName : public FProperty                                                                      \
     {                                                                                                              \
     public:                                                                                                        \
+        RC_STANDIN_FIELD_CLASS(ClassName)                                                                          \
         explicit ClassName(std::wstring_view name);                                                                \
         void ExportTextItem(FString& valueText, const void* propertyValue, const void* defaultValue,              \
                             UObject* parent, int32 portFlags, UObject* exportRootScope) const override;            \
@@ -55,6 +64,7 @@ RC_STANDIN_SIMPLE_PROPERTY(FObjectProperty) // UObject*
 class RC_API FStructProperty : public FProperty
 {
 public:
+    RC_STANDIN_FIELD_CLASS(FStructProperty)
     FStructProperty(std::wstring_view name, UScriptStruct* structType);
     // First word: the struct type, or null.
     TObjectPtr<UScriptStruct>& GetStruct() { return Struct; }
@@ -69,6 +79,7 @@ private:
 class RC_API FArrayProperty : public FProperty
 {
 public:
+    RC_STANDIN_FIELD_CLASS(FArrayProperty)
     // The inner property describes one element: offset 0, element size the stride.
     FArrayProperty(std::wstring_view name, std::unique_ptr<FProperty> inner);
     ~FArrayProperty() override;
@@ -81,4 +92,5 @@ private:
     std::unique_ptr<FProperty> OwnedInner;
     FProperty* Inner;
 };
+#undef RC_STANDIN_FIELD_CLASS
 } // namespace RC::Unreal
