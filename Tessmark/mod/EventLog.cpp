@@ -76,7 +76,6 @@ void EventLog::Push(boost::json::object event)
 {
     // Room for "_seq" is made before the lock, so that numbering the event allocates nothing.
     event.reserve(event.size() + 1);
-    // The dropped event is released after the lock, when no reader shares it any more.
     std::shared_ptr<const StoredEvent> dropped;
     {
         const std::unique_lock lock = LockWithoutSleeping(mutex);
@@ -89,6 +88,18 @@ void EventLog::Push(boost::json::object event)
         }
     }
     condition.notify_all();
+    Retire(std::move(dropped));
+}
+
+void EventLog::Retire(std::shared_ptr<const StoredEvent> dropped)
+{
+    const std::lock_guard lock(retiredMutex);
+    if (dropped)
+    {
+        retired.push_back(std::move(dropped));
+    }
+    // A retired event is no longer in the log, so when its count is 1 no reader can share it again.
+    std::erase_if(retired, [](const std::shared_ptr<const StoredEvent>& event) { return event.use_count() == 1; });
 }
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const

@@ -50,10 +50,16 @@ public:
 private:
     // The records newer than after; the caller holds the lock.
     std::vector<EventRecord> CopyAfter(std::uint64_t after) const;
+    // Keeps a dropped event while readers still share it, and releases every kept event that no
+    // reader shares any more. So the events are freed on the thread that pushes them: a reader that
+    // freed them would make that thread's allocations wait for the reader's.
+    void Retire(std::shared_ptr<const StoredEvent> dropped);
 
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
     const std::uint64_t epoch;
     mutable std::mutex mutex;
     mutable std::condition_variable condition;
+    std::vector<std::shared_ptr<const StoredEvent>> retired;
+    std::mutex retiredMutex; // guards retired; taken by pushers only
 };
