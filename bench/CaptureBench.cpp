@@ -44,12 +44,10 @@ std::unique_ptr<ReaderLoad> StartReaders(Readers readers)
     return std::make_unique<ReaderLoad>(ProcessServer().port, *ProcessServer().streamEnds);
 }
 
+// Every run reports the counter, as the CSV output needs.
 void ReportReaders(benchmark::State& state, const std::unique_ptr<ReaderLoad>& load)
 {
-    if (load)
-    {
-        state.counters["polls"] = static_cast<double>(load->Polls());
-    }
+    state.counters["polls"] = load ? static_cast<double>(load->Polls()) : 0.0;
 }
 
 void HookedCall(benchmark::State& state, Payload payload, Readers readers)

@@ -1,9 +1,12 @@
-// What the readers of a full log cost: the copies that Since and ToJsonArray make under the log's
-// lock (the time a push may wait), the "/events" reply's serialization, and one stream frame.
+// What the readers of a full log cost: Since (handles to the shared events, under the log's lock:
+// the time a push may wait), ToJsonArray (deep copies, made after the lock), serializing the
+// "/events" reply as an object and as the route joins it from the events' shared texts, and one
+// stream frame.
 #include "CaptureWorld.hpp"
 
 #include <mod/EventLog.hpp>
 #include <server/EventFrame.hpp>
+#include <server/Route.hpp>
 
 #include <benchmark/benchmark.h>
 #include <boost/json/serialize.hpp>
@@ -12,16 +15,21 @@
 
 namespace
 {
+CaptureWorld& World()
+{
+    static CaptureWorld world;
+    return world;
+}
+
 // A log of its own holding 256 events of payload's kind, as the capture path makes them.
 EventLog& FullLog(Payload payload)
 {
-    static CaptureWorld world;
     static EventLog noPayload;
     static EventLog eightCargos;
     EventLog& log = payload == Payload::None ? noPayload : eightCargos;
     if (log.Since(0).empty())
     {
-        const boost::json::object event = world.CapturedEvent(payload);
+        const boost::json::object event = World().CapturedEvent(payload);
         for (std::size_t i = 0; i < EventLog::Capacity; ++i)
         {
             log.Push(event);
@@ -72,6 +80,27 @@ void SerializeEventsReply(benchmark::State& state, Payload payload)
     state.counters["body_bytes"] = static_cast<double>(bytes);
 }
 
+// What a GET "/events" costs the route, with the process's log holding 256 events of payload's kind.
+void EventsReplyText(benchmark::State& state, Payload payload)
+{
+    const boost::json::object event = World().CapturedEvent(payload);
+    for (std::size_t i = 0; i < EventLog::Capacity; ++i)
+    {
+        EventLog::GetInstance().Push(event);
+    }
+    EventsRoute route;
+    const HttpRequest request{boost::beast::http::verb::get, "/events", 11};
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        boost::beast::http::status status{};
+        const std::string body = route.HandleText(request, status);
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.counters["body_bytes"] = static_cast<double>(bytes);
+}
+
 void BuildEventFrame(benchmark::State& state, Payload payload)
 {
     const EventLog& log = FullLog(payload);
@@ -95,5 +124,7 @@ BENCHMARK_CAPTURE(ToJsonArray, NoPayload, Payload::None);
 BENCHMARK_CAPTURE(ToJsonArray, EightCargos, Payload::EightCargos);
 BENCHMARK_CAPTURE(SerializeEventsReply, NoPayload, Payload::None);
 BENCHMARK_CAPTURE(SerializeEventsReply, EightCargos, Payload::EightCargos);
+BENCHMARK_CAPTURE(EventsReplyText, NoPayload, Payload::None);
+BENCHMARK_CAPTURE(EventsReplyText, EightCargos, Payload::EightCargos);
 BENCHMARK_CAPTURE(BuildEventFrame, NoPayload, Payload::None);
 BENCHMARK_CAPTURE(BuildEventFrame, EightCargos, Payload::EightCargos);

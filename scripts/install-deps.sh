@@ -11,7 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--with-bench" ]]; then
-  packages+=(wrk)
+  packages+=(wrk nginx)
 fi
 
 missing=()

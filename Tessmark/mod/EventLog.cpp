@@ -2,13 +2,48 @@
 
 #include <Portability.hpp>
 
-#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <utility>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// Readers hold the lock only to copy handles, a few microseconds at most, while a thread that sleeps
+// on a taken lock may take far longer to be woken. So the game thread tries for this long before
+// it sleeps.
+constexpr auto PushSpinTime = std::chrono::microseconds(50);
+constexpr int TriesPerClockReading = 64;
+
+bool TryLockRepeatedly(std::mutex& mutex)
+{
+    for (int attempt = 0; attempt < TriesPerClockReading; ++attempt)
+    {
+        if (mutex.try_lock())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_lock<std::mutex> LockWithoutSleeping(std::mutex& mutex)
+{
+    if (TryLockRepeatedly(mutex))
+    {
+        return std::unique_lock(mutex, std::adopt_lock);
+    }
+    const auto giveUp = Clock::now() + PushSpinTime;
+    while (Clock::now() < giveUp)
+    {
+        if (TryLockRepeatedly(mutex))
+        {
+            return std::unique_lock(mutex, std::adopt_lock);
+        }
+    }
+    return std::unique_lock(mutex);
+}
 
 // Now plus the timeout, saturating at the clock's end; a timeout of zero or less is now.
 Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
@@ -39,17 +74,32 @@ EventLog::EventLog() : epoch(static_cast<std::uint64_t>(Portable::UnixTimeSecond
 
 void EventLog::Push(boost::json::object event)
 {
+    // Room for "_seq" is made before the lock, so that numbering the event allocates nothing.
+    event.reserve(event.size() + 1);
+    std::shared_ptr<const StoredEvent> dropped;
     {
-        const std::lock_guard lock(mutex);
+        const std::unique_lock lock = LockWithoutSleeping(mutex);
         const std::uint64_t seq = nextSeq++;
-        event["_seq"] = seq;
-        records.push_back(EventRecord{seq, std::move(event)});
+        records.emplace_back(seq, std::make_shared<const StoredEvent>(std::move(event), seq));
         while (records.size() > Capacity)
         {
+            dropped = std::move(records.front().stored);
             records.pop_front();
         }
     }
     condition.notify_all();
+    Retire(std::move(dropped));
+}
+
+void EventLog::Retire(std::shared_ptr<const StoredEvent> dropped)
+{
+    const std::lock_guard lock(retiredMutex);
+    if (dropped)
+    {
+        retired.push_back(std::move(dropped));
+    }
+    // A retired event is no longer in the log, so when its count is 1 no reader can share it again.
+    std::erase_if(retired, [](const std::shared_ptr<const StoredEvent>& event) { return event.use_count() == 1; });
 }
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
@@ -69,10 +119,10 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
 
 boost::json::array EventLog::ToJsonArray() const
 {
-    const std::lock_guard lock(mutex);
+    const std::vector<EventRecord> held = Since(0);
     boost::json::array events;
-    events.reserve(records.size());
-    for (const auto& record : records)
+    events.reserve(held.size());
+    for (const EventRecord& record : held)
     {
         events.push_back(record.event);
     }
@@ -81,8 +131,13 @@ boost::json::array EventLog::ToJsonArray() const
 
 std::vector<EventRecord> EventLog::CopyAfter(std::uint64_t after) const
 {
-    // Records are in rising order, so everything from the first newer one on is wanted.
-    const auto first =
-        std::find_if(records.begin(), records.end(), [after](const EventRecord& record) { return record.seq > after; });
-    return {first, records.end()};
+    // The numbers rise by one from the front, so the first newer record is found without a search.
+    // The copies share the events: the lock covers no copy of an event.
+    if (records.empty() || after >= records.back().seq)
+    {
+        return {};
+    }
+    const std::uint64_t oldest = records.front().seq;
+    const std::uint64_t skipped = after < oldest ? 0 : after - oldest + 1;
+    return {records.begin() + static_cast<std::ptrdiff_t>(skipped), records.end()};
 }

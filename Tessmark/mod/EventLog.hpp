@@ -1,21 +1,35 @@
 #pragma once
 
+#include <mod/StoredEvent.hpp>
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+// One numbered event. Copying a record shares its event instead of copying it: the event never
+// changes, and each copy keeps it alive after the log has dropped it. Records are not assignable.
 struct EventRecord
 {
+    EventRecord(std::uint64_t number, std::shared_ptr<const StoredEvent> shared)
+        : seq(number), event(shared->Object()), stored(std::move(shared))
+    {
+    }
+
     std::uint64_t seq;
-    boost::json::object event;
+    const boost::json::object& event; // the object that stored holds
+    std::shared_ptr<const StoredEvent> stored;
 };
 
 // The newest events, numbered from 1, shared between the game thread and the server's threads.
+// Readers get records that share the stored events, so the lock is held only to copy handles: a
+// push never waits while a reader copies or serializes events.
 class EventLog
 {
 public:
@@ -34,12 +48,18 @@ public:
     std::uint64_t GetEpoch() const { return epoch; }
 
 private:
-    // Copies of the records newer than after; the caller holds the lock.
+    // The records newer than after; the caller holds the lock.
     std::vector<EventRecord> CopyAfter(std::uint64_t after) const;
+    // Keeps a dropped event while readers still share it, and releases every kept event that no
+    // reader shares any more. So the events are freed on the thread that pushes them: a reader that
+    // freed them would make that thread's allocations wait for the reader's.
+    void Retire(std::shared_ptr<const StoredEvent> dropped);
 
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
     const std::uint64_t epoch;
     mutable std::mutex mutex;
     mutable std::condition_variable condition;
+    std::vector<std::shared_ptr<const StoredEvent>> retired;
+    std::mutex retiredMutex; // guards retired; taken by pushers only
 };

@@ -12,7 +12,6 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
-#include <boost/json/serialize.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -25,7 +24,12 @@ using tcp = boost::asio::ip::tcp;
 
 std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
 {
-    return "id: " + std::to_string(epoch) + ":" + std::to_string(record.seq) + "\ndata: " + boost::json::serialize(record.event) + "\n\n";
+    // The event's text is serialized once and shared by every stream and by "/events".
+    const std::string& text = record.stored->Text();
+    std::string frame = "id: " + std::to_string(epoch) + ":" + std::to_string(record.seq) + "\ndata: ";
+    frame.reserve(frame.size() + text.size() + 2);
+    frame.append(text).append("\n\n");
+    return frame;
 }
 
 namespace

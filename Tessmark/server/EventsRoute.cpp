@@ -6,10 +6,13 @@
 #include <boost/json/array.hpp>
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace http = boost::beast::http;
 
@@ -39,11 +42,36 @@ std::optional<std::uint64_t> RequestedAfter(std::string_view target)
 boost::json::array EventsAfter(std::uint64_t after)
 {
     boost::json::array events;
-    for (EventRecord& record : EventLog::GetInstance().Since(after))
+    for (const EventRecord& record : EventLog::GetInstance().Since(after))
     {
-        events.push_back(std::move(record.event));
+        events.emplace_back(record.event);
     }
     return events;
+}
+
+// {"events":[...]} exactly as boost::json::serialize writes it, from the events' own texts.
+std::string EventsReplyText(const std::vector<EventRecord>& records)
+{
+    constexpr std::string_view Start = R"({"events":[)";
+    constexpr std::string_view End = "]}";
+    std::size_t size = Start.size() + records.size() + End.size();
+    for (const EventRecord& record : records)
+    {
+        size += record.stored->Text().size();
+    }
+    std::string text;
+    text.reserve(size);
+    text.append(Start);
+    for (const EventRecord& record : records)
+    {
+        if (&record != &records.front())
+        {
+            text.push_back(',');
+        }
+        text.append(record.stored->Text());
+    }
+    text.append(End);
+    return text;
 }
 } // namespace
 
@@ -66,4 +94,16 @@ boost::json::object EventsRoute::Handle(HttpRequest request, http::status& statu
     reply["events"] = after ? EventsAfter(*after) : EventLog::GetInstance().ToJsonArray();
     status = http::status::ok;
     return reply;
+}
+
+std::string EventsRoute::HandleText(HttpRequest request, http::status& status)
+{
+    if (request.method() != http::verb::get)
+    {
+        return Route::HandleText(std::move(request), status);
+    }
+    // No number read means all events, as for Handle.
+    const std::optional<std::uint64_t> after = RequestedAfter(request.target());
+    status = http::status::ok;
+    return EventsReplyText(EventLog::GetInstance().Since(after.value_or(0)));
 }

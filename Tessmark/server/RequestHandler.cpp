@@ -20,9 +20,9 @@ std::string Webserver::HandleRequest(HttpRequest request, HttpResponse& response
         const std::shared_ptr<Route> route = listed; // held for the calls
         if (route->Matches(request))
         {
-            const boost::json::object reply = route->Handle(request, status);
+            std::string reply = route->HandleText(request, status);
             response.result(status);
-            return boost::json::serialize(reply);
+            return reply;
         }
     }
     boost::json::object reply;

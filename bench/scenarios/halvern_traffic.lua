@@ -36,6 +36,10 @@ local rotation = {
   {"ServerAddPolicePlayer", function() return {} end},
 }
 
+traffic.CONTROLLER = CONTROLLER
+traffic.newPlayer = newPlayer
+traffic.newCargo = newCargo
+
 function traffic.new()
   local self = {
     players = {newPlayer("1A2B3C4D000100020003000400050006"), newPlayer("0000B0B0000000070000000800000009")},

@@ -2,6 +2,8 @@
 
 #include <Portability.hpp>
 
+#include <boost/json/serialize.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -301,5 +304,141 @@ TEST(EventLogConcurrency, PushersAndReadersSeeAConsistentLog)
 
     EXPECT_EQ(inconsistent.load(), 0);
     EXPECT_EQ(Seqs(log.Since(0)), Range(Total - EventLog::Capacity + 1, Total));
+}
+// What a reader was handed, with the text each event had then.
+struct HandedOut
+{
+    std::vector<EventRecord> records;
+    std::vector<std::string> texts;
+};
+
+HandedOut Hold(std::vector<EventRecord> records)
+{
+    HandedOut held{std::move(records), {}};
+    for (const auto& record : held.records)
+    {
+        held.texts.push_back(boost::json::serialize(record.event));
+    }
+    return held;
+}
+
+// The event, its shared text and its number are still what the reader was handed.
+bool Unchanged(const HandedOut& held)
+{
+    for (std::size_t i = 0; i < held.records.size(); ++i)
+    {
+        const EventRecord& record = held.records[i];
+        if (boost::json::serialize(record.event) != held.texts[i] || record.stored->Text() != held.texts[i] ||
+            record.event.at("_seq").as_uint64() != record.seq)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An event whose payload differs with its pusher and its number, so that a reused or changed
+// event shows in its text.
+boost::json::object PayloadEvent(int pusher, int n)
+{
+    boost::json::array cargos;
+    for (int i = 0; i < n % 5; ++i)
+    {
+        cargos.push_back(boost::json::object{{"Net_DeliveryId", pusher * 100000 + n * 10 + i}});
+    }
+    return boost::json::object{
+        {"hook", "Pusher" + std::to_string(pusher)}, {"timestamp", n}, {"data", boost::json::object{{"Cargos", cargos}}}};
+}
+
+TEST(EventLogConcurrency, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
+{
+    constexpr int Pushers = 2;
+    constexpr int PushesEach = 1000;
+    constexpr std::size_t Kept = 32; // handed-out results kept per reader
+    EventLog log;
+    PushMany(log, 10);
+    // All of these are dropped from the log long before the end.
+    const HandedOut early = Hold(log.Since(0));
+    constexpr std::uint64_t Total = 10 + Pushers * PushesEach;
+
+    std::vector<std::vector<HandedOut>> streamsHeld(2);
+    std::atomic<int> misnumbered{0};
+    std::vector<HandedOut> pollerHeld;
+    std::vector<std::pair<boost::json::array, std::string>> arraysHeld;
+    std::vector<std::thread> threads;
+    // Two streams wake on every push and take the new events' shared texts at the same time.
+    for (auto& held : streamsHeld)
+    {
+        threads.emplace_back([&log, &held, &misnumbered] {
+            std::uint64_t seen = 10;
+            while (seen < Total)
+            {
+                auto records = log.WaitSince(seen, 30);
+                if (records.empty())
+                {
+                    continue;
+                }
+                seen = records.back().seq;
+                for (const auto& record : records)
+                {
+                    if (!record.stored->Text().ends_with(",\"_seq\":" + std::to_string(record.seq) + "}"))
+                    {
+                        ++misnumbered;
+                    }
+                }
+                if (held.size() < Kept)
+                {
+                    held.push_back(Hold(std::move(records)));
+                }
+            }
+        });
+    }
+    // A poller takes the whole log, as records and as a JSON array.
+    threads.emplace_back([&] {
+        while (log.Since(Total - 1).empty())
+        {
+            if (pollerHeld.size() < Kept)
+            {
+                pollerHeld.push_back(Hold(log.Since(0)));
+                boost::json::array events = log.ToJsonArray();
+                std::string text = boost::json::serialize(events);
+                arraysHeld.emplace_back(std::move(events), std::move(text));
+            }
+        }
+    });
+    for (int p = 0; p < Pushers; ++p)
+    {
+        threads.emplace_back([&log, p] {
+            for (int n = 0; n < PushesEach; ++n)
+            {
+                log.Push(PayloadEvent(p, n));
+            }
+        });
+    }
+    for (auto& thread : threads)
+    {
+        thread.join();
+    }
+
+    ASSERT_EQ(log.Since(0).front().seq, Total - EventLog::Capacity + 1);
+    EXPECT_EQ(misnumbered.load(), 0);
+    EXPECT_EQ(early.records.size(), 10U);
+    EXPECT_TRUE(Unchanged(early));
+    for (const auto& held : streamsHeld)
+    {
+        ASSERT_FALSE(held.empty());
+        for (const HandedOut& result : held)
+        {
+            EXPECT_TRUE(Unchanged(result));
+        }
+    }
+    for (const HandedOut& result : pollerHeld)
+    {
+        EXPECT_TRUE(Unchanged(result));
+    }
+    for (const auto& [events, text] : arraysHeld)
+    {
+        EXPECT_EQ(boost::json::serialize(events), text);
+    }
 }
 } // namespace

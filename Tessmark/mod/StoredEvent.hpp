@@ -1,0 +1,27 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// An event as the log holds it: numbered once, then never changed, so that the log and every
+// reader can share it without copying it or holding the log's lock while they use it.
+class StoredEvent
+{
+public:
+    // Adds "_seq" as the event's last member (or sets it in place when the event has one).
+    StoredEvent(boost::json::object event, std::uint64_t seq);
+    StoredEvent(const StoredEvent&) = delete;
+    StoredEvent& operator=(const StoredEvent&) = delete;
+
+    const boost::json::object& Object() const { return object; }
+    // boost::json::serialize of the object, made by the first reader that asks and then shared.
+    const std::string& Text() const;
+
+private:
+    const boost::json::object object;
+    mutable std::once_flag serialized;
+    mutable std::string text;
+};
