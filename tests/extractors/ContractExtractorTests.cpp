@@ -92,9 +92,9 @@ public:
     UObject* PlayerWithGuidlessContracts()
     {
         world.DefineStruct(L"BareContract", {{L"Serial", L"int32"}});
-        world.DefineStruct(L"BareCompany", {{L"ContractsInProgress", L"array<BareContract>"}});
+        world.DefineStruct(L"BareCompany", Retyped(HalvernFields(L"Company"), L"ContractsInProgress", L"array<BareContract>"));
         const StructValue company{{L"ContractsInProgress", ArrayValue{StructValue{{L"Serial", 1}}}}};
-        return Player({{L"Companies", L"array<BareCompany>"}}, {{L"Companies", ArrayValue{company}}});
+        return Player(Retyped(CompanyFields(), L"Companies", L"array<BareCompany>"), {{L"Companies", ArrayValue{company}}});
     }
 
     std::optional<boost::json::object> Sign(UObject* player, const StructValue& terms = Terms())
@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SignContract, MissingMembersAndBaseValuesAreLeftOut)
 {
     BareMoney();
-    world.DefineStruct(L"OddContract", {{L"CompletionPayment", L"BareMoney"}, {L"Cost", L"Money"}});
+    world.DefineStruct(L"OddContract", Retyped(Only(HalvernFields(L"Contract"), {L"CompletionPayment", L"Cost"}),
+                                               L"CompletionPayment", L"BareMoney"));
     world.DefineStruct(L"EmptyContract", {{L"Serial", L"int32"}});
 
     Redefine(Retyped(HalvernParams("ServerSignContract"), L"Contract", L"OddContract"));
