@@ -29,16 +29,8 @@ public:
 
     CaptureWorld()
     {
-        DefineStruct(L"Money", {{L"BaseValue", L"int64"}});
-        RC::Unreal::UClass* cargoClass =
-            DefineClass(L"Cargo", {{L"Net_CargoKey", L"name"},
-                                   {L"Net_DeliveryId", L"int32"},
-                                   {L"Net_Payment", L"Money"},
-                                   {L"Net_Damage", L"float"},
-                                   {L"Net_Weight", L"float"},
-                                   {L"Net_TimeLeftSeconds", L"float"},
-                                   {L"Net_DestinationLocation", L"vector"},
-                                   {L"Net_SenderAbsoluteLocation", L"vector"}});
+        DefineStruct(L"Money", HalvernFields(L"Money"));
+        RC::Unreal::UClass* cargoClass = DefineClass(L"Cargo", HalvernFields(L"Cargo"));
         RC::StandIn::ArrayValue cargos;
         for (std::size_t i = 0; i < CargoCount; ++i)
         {
@@ -53,9 +45,8 @@ public:
                                                        {L"Net_SenderAbsoluteLocation", RC::StandIn::Vector3{30110.75, -4520.5 - offset, 310.0}}}));
         }
         RC::Unreal::UObject* player = NewPlayer({0x1A2B3C4D, 0x00010002, 0xA0B0C0D0, 0x12345678});
-        noPayload = Prepare(player, "ServerAddPolicePlayer", {}, {}, {});
-        eightCargos = Prepare(player, "ServerCargoArrived", {{L"Cargos", L"array<object>"}}, {{L"Cargos", cargos}},
-                              ExtractCargoArrived);
+        noPayload = Prepare(player, "ServerAddPolicePlayer", {}, {});
+        eightCargos = Prepare(player, "ServerCargoArrived", {{L"Cargos", cargos}}, ExtractCargoArrived);
     }
 
     ~CaptureWorld() { HookManager::UnregisterAllHooks(); }
@@ -89,12 +80,13 @@ private:
         std::unique_ptr<RC::StandIn::Call> call;
     };
 
-    Prepared Prepare(RC::Unreal::UObject* player, const std::string& eventName, const RC::StandIn::FieldList& params,
-                     const RC::StandIn::StructValue& args, EventExtractor extractor)
+    // The game's function named eventName, hooked with extractor, and a call of it with args.
+    Prepared Prepare(RC::Unreal::UObject* player, const std::string& eventName, const RC::StandIn::StructValue& args,
+                     EventExtractor extractor)
     {
         Prepared prepared;
-        prepared.path = L"/Script/Halvern.HalvernPlayerController:" + std::wstring(eventName.begin(), eventName.end());
-        RC::Unreal::UFunction* function = DefineFunction(prepared.path, params);
+        prepared.path = RC::StandIn::HalvernFunctionPath(std::wstring(eventName.begin(), eventName.end()));
+        RC::Unreal::UFunction* function = DefineFunction(prepared.path, HalvernParams(eventName));
         HookManager::RegisterPlayerEventHook(prepared.path, eventName, std::move(extractor));
         prepared.call = std::make_unique<RC::StandIn::Call>(*this, player, function, args);
         return prepared;

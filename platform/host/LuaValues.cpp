@@ -1,8 +1,8 @@
 #include "LuaValues.hpp"
 
-#include "Utf16Text.hpp"
-
 #include <StandIn/LuaObjects.hpp>
+#include <StandIn/Utf8Text.hpp>
+#include <Unreal/FProperty.hpp>
 
 #include <lua.hpp>
 
@@ -14,8 +14,11 @@ namespace Host
 {
 namespace
 {
+using RC::StandIn::FieldKind;
 using RC::StandIn::Misuse;
 using RC::StandIn::Value;
+using RC::StandIn::World;
+using RC::Unreal::FProperty;
 using RC::Unreal::int64;
 
 // Nested values take stack slots per level; lua_checkstack fails softly where luaL_checkstack
@@ -133,8 +136,9 @@ RC::StandIn::Vector3 ToVector(lua_State* L, int index, const std::string& where)
     lua_pushnil(L);
     while (lua_next(L, index) != 0)
     {
-        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "";
-        const std::string component(key);
+        std::size_t length = 0;
+        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &length) : "";
+        const std::string component(key, length);
         double* target = component == "X" ? &vector.X : component == "Y" ? &vector.Y : component == "Z" ? &vector.Z : nullptr;
         if (target == nullptr)
         {
@@ -146,30 +150,39 @@ RC::StandIn::Vector3 ToVector(lua_State* L, int index, const std::string& where)
     return vector;
 }
 
-Value ToStruct(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where)
+std::string TypeName(const RC::Unreal::UStruct& type)
 {
-    const Fields* fields = schema.StructFields(kind.structName);
-    if (fields == nullptr)
+    return Quoted(type.GetNamePrivate().ToString());
+}
+
+Value ToStruct(lua_State* L, int index, const FProperty& property, const World& world, const std::string& where)
+{
+    const auto* type = world.DefinedStruct(static_cast<const RC::Unreal::FStructProperty&>(property));
+    if (type == nullptr)
     {
-        throw Misuse(where + ": unknown struct " + Quoted(kind.structName));
+        throw Misuse(where + ": the field has no struct type");
     }
     if (lua_type(L, index) != LUA_TTABLE)
     {
-        WrongForm(L, index, where, "a table of " + Quoted(kind.structName) + "'s fields");
+        WrongForm(L, index, where, "a table of " + TypeName(*type) + "'s fields");
     }
-    return ToFieldValues(
-        L, index, [fields](std::wstring_view name) { return FindField(*fields, name); }, schema, where);
+    return ToFieldValues(L, index, *type, world, where);
 }
 
-Value ToArray(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where)
+Value ToArray(lua_State* L, int index, const FProperty& property, const World& world, const std::string& where)
 {
+    const auto* inner = world.DefinedInner(static_cast<const RC::Unreal::FArrayProperty&>(property));
+    if (inner == nullptr)
+    {
+        throw Misuse(where + ": the array has no element property");
+    }
     if (lua_type(L, index) != LUA_TTABLE)
     {
         WrongForm(L, index, where, "an array");
     }
     RC::StandIn::ArrayValue elements;
     ForEachElement(L, index, where, [&](lua_Integer position) {
-        elements.push_back(ToValue(L, lua_gettop(L), *kind.element, schema, where + "[" + std::to_string(position) + "]"));
+        elements.push_back(ToValue(L, lua_gettop(L), *inner, world, where + "[" + std::to_string(position) + "]"));
     });
     return elements;
 }
@@ -191,7 +204,7 @@ void PushGuid(lua_State* L, const RC::Unreal::FGuid& guid)
 
 void PushText(lua_State* L, const std::wstring& units)
 {
-    if (const auto text = Utf16ToUtf8(units))
+    if (const auto text = RC::StandIn::Utf16ToUtf8(units))
     {
         lua_pushlstring(L, text->data(), text->size());
         return;
@@ -229,7 +242,7 @@ std::wstring ToWideString(lua_State* L, int index, const std::string& where)
     }
     std::size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
-    auto units = Utf8ToUtf16(std::string_view(text, length));
+    auto units = RC::StandIn::Utf8ToUtf16(std::string_view(text, length));
     if (!units)
     {
         throw Misuse(where + ": the string is not valid UTF-8");
@@ -237,14 +250,13 @@ std::wstring ToWideString(lua_State* L, int index, const std::string& where)
     return *std::move(units);
 }
 
-Value ToValue(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where)
+Value ToValue(lua_State* L, int index, const FProperty& property, const World& world, const std::string& where)
 {
     index = lua_absindex(L, index);
     EnsureStack(L, where);
-    using Tag = Kind::Tag;
-    switch (kind.tag)
+    switch (world.KindOf(property))
     {
-    case Tag::Bool:
+    case FieldKind::Bool:
         if (lua_type(L, index) == LUA_TBOOLEAN)
         {
             return lua_toboolean(L, index) != 0;
@@ -254,39 +266,43 @@ Value ToValue(lua_State* L, int index, const Kind& kind, const Schema& schema, c
             WrongForm(L, index, where, "a boolean or a raw byte 0..255");
         }
         return ToInteger(L, index, where, 0, 255, "a raw bool byte");
-    case Tag::UInt8:
+    case FieldKind::UInt8:
         return ToInteger(L, index, where, 0, 255, "uint8");
-    case Tag::Int32:
+    case FieldKind::Int32:
         return ToInteger(L, index, where, std::numeric_limits<RC::Unreal::int32>::min(),
                          std::numeric_limits<RC::Unreal::int32>::max(), "int32");
-    case Tag::Int64:
+    case FieldKind::UInt32:
+        return ToInteger(L, index, where, 0, std::numeric_limits<RC::Unreal::uint32>::max(), "uint32");
+    case FieldKind::Int64:
         return ToInteger(L, index, where, std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max(), "int64");
-    case Tag::Float:
-    case Tag::Double:
+    case FieldKind::Float:
+    case FieldKind::Double:
         return ToNumber(L, index, where);
-    case Tag::Name:
+    case FieldKind::Name:
         return ToUnits(L, index, where);
-    case Tag::String:
+    case FieldKind::String:
         if (lua_isnil(L, index))
         {
             return RC::StandIn::NullText{};
         }
         return ToUnits(L, index, where);
-    case Tag::Guid:
+    case FieldKind::Guid:
         return ToGuid(L, index, where);
-    case Tag::Vector:
+    case FieldKind::Vector:
         return ToVector(L, index, where);
-    case Tag::Object:
+    case FieldKind::Object:
         return ToObject(L, index, where);
-    case Tag::Struct:
-        return ToStruct(L, index, kind, schema, where);
-    case Tag::Array:
-        return ToArray(L, index, kind, schema, where);
+    case FieldKind::Struct:
+        return ToStruct(L, index, property, world, where);
+    case FieldKind::Array:
+        return ToArray(L, index, property, world, where);
+    case FieldKind::Other:
+        break;
     }
     throw Misuse(where + ": unknown kind");
 }
 
-RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const FieldLookup& lookup, const Schema& schema,
+RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const RC::Unreal::UStruct& type, const World& world,
                                        const std::string& where)
 {
     index = lua_absindex(L, index);
@@ -307,15 +323,23 @@ RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const FieldLooku
             throw Misuse(where + ": field names are strings");
         }
         const std::wstring name = ToWideString(L, -2, where);
-        const Field* field = lookup(name);
+        const FProperty* field = type.FindPropertyInChain(name);
         if (field == nullptr)
         {
             throw Misuse(where + ": no field " + Quoted(name));
         }
-        values.emplace_back(name, ToValue(L, -1, field->kind, schema, where + "." + lua_tostring(L, -2)));
+        values.emplace_back(name, ToValue(L, -1, *field, world, where + "." + RC::StandIn::WideToUtf8Lenient(name)));
         lua_pop(L, 1);
     }
     return values;
+}
+
+std::string Quoted(std::wstring_view name)
+{
+    std::string quoted = RC::StandIn::WideToUtf8Lenient(name);
+    quoted.insert(quoted.begin(), '\'');
+    quoted.push_back('\'');
+    return quoted;
 }
 
 RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where)
@@ -373,8 +397,10 @@ void PushValue(lua_State* L, const Value& value)
                        for (const auto& [name, field] : fields)
                        {
                            PushValue(L, field);
-                           const auto key = Utf16ToUtf8(name).value_or("?");
-                           lua_setfield(L, -2, key.c_str());
+                           const auto key = RC::StandIn::Utf16ToUtf8(name).value_or("?");
+                           lua_pushlstring(L, key.data(), key.size());
+                           lua_insert(L, -2);
+                           lua_settable(L, -3);
                        }
                    },
                    [L](const RC::StandIn::ArrayValue& elements) {

@@ -1,26 +1,25 @@
 #pragma once
 
-#include "Schema.hpp"
+#include <StandIn/World.hpp>
 
-#include <StandIn/Values.hpp>
-
-#include <functional>
 #include <string>
 #include <string_view>
 
 struct lua_State;
 
 // Engine values to and from their Lua forms. Reading throws StandIn::Misuse naming the value's
-// place ("Cargo.Net_Payment.BaseValue") when the Lua value has the wrong form for its kind.
+// place ("Cargo.Net_Payment.BaseValue") when the Lua value has the wrong form for the property's
+// kind, which the world that defined the property tells.
 namespace Host
 {
-using FieldLookup = std::function<const Field*(std::wstring_view name)>;
+// A Lua value in the form that property takes.
+RC::StandIn::Value ToValue(lua_State* L, int index, const RC::Unreal::FProperty& property,
+                           const RC::StandIn::World& world, const std::string& where);
 
-RC::StandIn::Value ToValue(lua_State* L, int index, const Kind& kind, const Schema& schema, const std::string& where);
-
-// A table of values by field name (nil: no values); a name that lookup does not know throws.
-RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const FieldLookup& lookup, const Schema& schema,
-                                       const std::string& where);
+// A table of values by field name (nil: no values) for the fields of type (found in its chain);
+// a name that type does not have throws.
+RC::StandIn::StructValue ToFieldValues(lua_State* L, int index, const RC::Unreal::UStruct& type,
+                                       const RC::StandIn::World& world, const std::string& where);
 
 // Pushes the Lua form of value; objects as the loader's wrappers, which compare equal by object.
 void PushValue(lua_State* L, const RC::StandIn::Value& value);
@@ -32,6 +31,9 @@ RC::Unreal::UObject* ToObject(lua_State* L, int index, const std::string& where)
 RC::Unreal::int64 ToInteger(lua_State* L, int index, const std::string& where, RC::Unreal::int64 low,
                             RC::Unreal::int64 high, const char* kindName);
 
-// The Lua string at index as UTF-16 units; throws when it is no string or not UTF-8.
+// The Lua string at index, all of its bytes, as UTF-16 units; throws when it is no string or not UTF-8.
 std::wstring ToWideString(lua_State* L, int index, const std::string& where);
+
+// A name in single quotes for error messages, readable whatever its units.
+std::string Quoted(std::wstring_view name);
 } // namespace Host

@@ -2,7 +2,6 @@
 // the simulated game, and uninstalls the mod when the script ends or a stop signal arrives.
 #include "CommandLine.hpp"
 #include "ExecutableDirectory.hpp"
-#include "HalvernWorld.hpp"
 #include "LuaStates.hpp"
 #include "ModLibrary.hpp"
 #include "ProcessExit.hpp"
@@ -10,6 +9,7 @@
 #include "SimBindings.hpp"
 #include "StopSignal.hpp"
 
+#include <StandIn/HalvernWorld.hpp>
 #include <StandIn/LogCapture.hpp>
 #include <Unreal/CoreTypes.hpp>
 
@@ -33,8 +33,8 @@ int Run(const Host::Options& options, const std::filesystem::path& programDirect
         RC::StandIn::CapturingDevice& log)
 {
     // Dropped in reverse: the mod is uninstalled first, then the Lua states close, then the world goes.
-    Host::Simulation simulation;
-    Host::DefineHalvernWorld(simulation);
+    RC::StandIn::World world;
+    RC::StandIn::Define(world, RC::StandIn::HalvernWorld());
     const Host::ModLibrary library(options.mod);
     Host::LuaStates states;
     const Host::InstalledMod mod(library);
@@ -43,7 +43,7 @@ int Run(const Host::Options& options, const std::filesystem::path& programDirect
     std::vector<RC::LuaMadeSimple::Lua*> hookStates;
     mod->on_lua_start(states.First(), states.Second(), states.Third(), hookStates);
 
-    Host::InstallSim(states.First().get_lua_state(), simulation, log);
+    Host::InstallSim(states.First().get_lua_state(), world, log);
     const auto outcome = Host::RunScript(states.First().get_lua_state(), Invocation(options, programDirectory));
     if (outcome == Host::ScriptOutcome::Finished && options.serve)
     {
@@ -74,7 +74,7 @@ int HostMain(int argc, char** argv)
     RC::Unreal::Version::Major = options.engineMajor;
     RC::Unreal::Version::Minor = options.engineMinor;
 
-    const auto log = std::make_shared<RC::StandIn::CapturingDevice>(100000);
+    const auto log = std::make_shared<RC::StandIn::CapturingDevice>();
     RC::StandIn::AttachDevice(log);
     int status = ExitFailure;
     try

@@ -3,7 +3,6 @@
 #include "LuaValues.hpp"
 #include "ScriptRunner.hpp"
 #include "StopSignal.hpp"
-#include "Utf16Text.hpp"
 
 #include <StandIn/LuaObjects.hpp>
 #include <StandIn/World.hpp>
@@ -26,7 +25,7 @@ using RC::StandIn::Misuse;
 
 struct SimContext
 {
-    Simulation& simulation;
+    RC::StandIn::World& world;
     RC::StandIn::CapturingDevice& log;
 };
 
@@ -63,14 +62,24 @@ std::string ClassNameOf(const RC::Unreal::UObject* object)
     return Quoted(object->GetClassPrivate()->GetNamePrivate().ToString());
 }
 
-const Field& ObjectField(const SimContext& sim, const RC::Unreal::UObject* object, const std::wstring& name)
+const RC::Unreal::FProperty& ObjectField(const RC::Unreal::UObject* object, const std::wstring& name)
 {
-    const Field* field = sim.simulation.Types().ClassField(object->GetClassPrivate(), name);
+    const RC::Unreal::FProperty* field = object->GetClassPrivate()->FindPropertyInChain(name);
     if (field == nullptr)
     {
         throw Misuse("class " + ClassNameOf(object) + " has no field " + Quoted(name));
     }
     return *field;
+}
+
+RC::Unreal::UClass* ClassNamed(const SimContext& sim, std::wstring_view name)
+{
+    RC::Unreal::UClass* cls = sim.world.FindClass(name);
+    if (cls == nullptr)
+    {
+        throw Misuse("unknown class " + Quoted(name));
+    }
+    return cls;
 }
 
 // {{fieldName, kind}, ...} in layout order.
@@ -106,7 +115,7 @@ int Version(lua_State* L, SimContext&)
 
 int Struct(lua_State* L, SimContext& sim)
 {
-    sim.simulation.DefineStruct(StringArgument(L, 1), FieldListArgument(L, 2));
+    sim.world.DefineStruct(StringArgument(L, 1), FieldListArgument(L, 2));
     return 0;
 }
 
@@ -114,33 +123,24 @@ int Class(lua_State* L, SimContext& sim)
 {
     const std::wstring name = StringArgument(L, 1);
     const RC::StandIn::FieldList fields = FieldListArgument(L, 2);
-    if (lua_isnoneornil(L, 3))
-    {
-        sim.simulation.DefineClass(name, fields);
-    }
-    else
-    {
-        sim.simulation.DefineClass(name, fields, StringArgument(L, 3));
-    }
+    RC::Unreal::UClass* super = lua_isnoneornil(L, 3) ? nullptr : ClassNamed(sim, StringArgument(L, 3));
+    sim.world.DefineClass(name, fields, super);
     return 0;
 }
 
 int Func(lua_State* L, SimContext& sim)
 {
-    sim.simulation.DefineFunction(StringArgument(L, 1), FieldListArgument(L, 2));
+    sim.world.DefineFunction(StringArgument(L, 1), FieldListArgument(L, 2));
     return 0;
 }
 
 int New(lua_State* L, SimContext& sim)
 {
     const std::wstring className = StringArgument(L, 1);
-    RC::Unreal::UClass* cls = sim.simulation.Class(className);
-    const Schema& types = sim.simulation.Types();
-    const auto values = ToFieldValues(
-        L, 2, [&](std::wstring_view name) { return types.ClassField(cls, name); }, types,
-        RC::StandIn::WideToUtf8Lenient(className));
+    RC::Unreal::UClass* cls = ClassNamed(sim, className);
+    const auto values = ToFieldValues(L, 2, *cls, sim.world, RC::StandIn::WideToUtf8Lenient(className));
     RC::Unreal::UObject* outer = ToObject(L, 3, Argument(3));
-    RC::StandIn::PushObject(L, sim.simulation.World().NewObject(cls, values, outer));
+    RC::StandIn::PushObject(L, sim.world.NewObject(cls, values, outer));
     return 1;
 }
 
@@ -154,8 +154,8 @@ int Get(lua_State* L, SimContext& sim)
 {
     RC::Unreal::UObject* object = LiveObjectArgument(L, 1);
     const std::wstring name = StringArgument(L, 2);
-    ObjectField(sim, object, name); // names the class when it has no such field
-    PushValue(L, sim.simulation.World().Get(object, name));
+    ObjectField(object, name); // names the class when it has no such field
+    PushValue(L, sim.world.Get(object, name));
     return 1;
 }
 
@@ -163,9 +163,8 @@ int Set(lua_State* L, SimContext& sim)
 {
     RC::Unreal::UObject* object = LiveObjectArgument(L, 1);
     const std::wstring name = StringArgument(L, 2);
-    const Field& field = ObjectField(sim, object, name);
-    const auto value = ToValue(L, 3, field.kind, sim.simulation.Types(), RC::StandIn::WideToUtf8Lenient(name));
-    sim.simulation.World().Set(object, name, value);
+    const auto value = ToValue(L, 3, ObjectField(object, name), sim.world, RC::StandIn::WideToUtf8Lenient(name));
+    sim.world.Set(object, name, value);
     return 0;
 }
 
@@ -173,7 +172,7 @@ int Array(lua_State* L, SimContext& sim)
 {
     RC::Unreal::UObject* object = LiveObjectArgument(L, 1);
     const std::wstring name = StringArgument(L, 2);
-    if (ObjectField(sim, object, name).kind.tag != Kind::Tag::Array)
+    if (sim.world.KindOf(ObjectField(object, name)) != RC::StandIn::FieldKind::Array)
     {
         throw Misuse("field " + Quoted(name) + " of class " + ClassNameOf(object) + " is not an array");
     }
@@ -183,7 +182,7 @@ int Array(lua_State* L, SimContext& sim)
         capacity = static_cast<RC::Unreal::int32>(
             ToInteger(L, 3, Argument(3), 0, std::numeric_limits<RC::Unreal::int32>::max(), "a capacity"));
     }
-    const auto [count, max] = sim.simulation.World().ArrayInfo(object, name, capacity);
+    const auto [count, max] = sim.world.ArrayInfo(object, name, capacity);
     lua_pushinteger(L, count);
     lua_pushinteger(L, max);
     return 2;
@@ -201,7 +200,9 @@ RC::StandIn::CallMode ModeArgument(lua_State* L, int index)
         {"nofunction", RC::StandIn::CallMode::NoFunction},
         {"nolocals", RC::StandIn::CallMode::NoLocals},
     }};
-    const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : "";
+    std::size_t length = 0;
+    const char* bytes = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : "";
+    const std::string_view text(bytes, length);
     for (const auto& [name, mode] : modes)
     {
         if (name == text)
@@ -209,7 +210,7 @@ RC::StandIn::CallMode ModeArgument(lua_State* L, int index)
             return mode;
         }
     }
-    throw Misuse(Argument(index) + ": unknown call mode '" + text +
+    throw Misuse(Argument(index) + ": unknown call mode '" + std::string(text) +
                  "' (native, script, nofunction or nolocals)");
 }
 
@@ -217,16 +218,14 @@ int Call(lua_State* L, SimContext& sim)
 {
     RC::Unreal::UObject* self = ToObject(L, 1, Argument(1));
     const std::wstring path = StringArgument(L, 2);
-    const Fields* params = sim.simulation.Types().FunctionParams(path);
-    if (params == nullptr)
+    const RC::Unreal::UFunction* function = sim.world.FindFunction(path);
+    if (function == nullptr)
     {
         throw Misuse("unknown function " + Quoted(path));
     }
-    const auto values = ToFieldValues(
-        L, 3, [params](std::wstring_view name) { return FindField(*params, name); }, sim.simulation.Types(),
-        RC::StandIn::WideToUtf8Lenient(path));
+    const auto values = ToFieldValues(L, 3, *function, sim.world, RC::StandIn::WideToUtf8Lenient(path));
     const RC::StandIn::CallMode mode = ModeArgument(L, 4);
-    lua_pushinteger(L, sim.simulation.World().CallHooked(self, path, values, mode));
+    lua_pushinteger(L, sim.world.CallHooked(self, path, values, mode));
     return 1;
 }
 
@@ -352,11 +351,11 @@ int Dispatch(lua_State* L)
 
 } // namespace
 
-void InstallSim(lua_State* L, Simulation& simulation, RC::StandIn::CapturingDevice& log)
+void InstallSim(lua_State* L, RC::StandIn::World& world, RC::StandIn::CapturingDevice& log)
 {
     // Trivially destructible, so the state may simply drop it.
     static_assert(std::is_trivially_destructible_v<SimContext>);
-    new (lua_newuserdatauv(L, sizeof(SimContext), 0)) SimContext{simulation, log};
+    new (lua_newuserdatauv(L, sizeof(SimContext), 0)) SimContext{world, log};
     const int context = lua_gettop(L);
 
     lua_createtable(L, 0, static_cast<int>(Bindings.size()));

@@ -70,7 +70,11 @@ int Register(lua_State* state)
     const auto* registration = static_cast<const Registration*>(lua_touserdata(state, 1));
     *static_cast<Lua::Function*>(lua_newuserdatauv(state, sizeof(Lua::Function), 0)) = registration->Function;
     lua_pushcclosure(state, Trampoline, 1);
-    lua_setglobal(state, registration->Name->c_str());
+    // By the name's full length: lua_setglobal would stop at a NUL byte.
+    lua_pushglobaltable(state);
+    lua_pushlstring(state, registration->Name->data(), registration->Name->size());
+    lua_pushvalue(state, -3);
+    lua_settable(state, -3);
     return 0;
 }
 
@@ -89,6 +93,23 @@ void Lua::register_function(const std::string& name, Function function) const
     StandIn::Detail::RunProtected(State, Register, &registration, 0);
 }
 
+int Lua::argument_position(int index) const
+{
+    if (index <= 0)
+    {
+        return index;
+    }
+    int position = index;
+    for (const int removed : RemovedPositions)
+    {
+        if (removed <= position)
+        {
+            ++position;
+        }
+    }
+    return position;
+}
+
 int Lua::get_stack_size() const
 {
     return lua_gettop(State);
@@ -98,7 +119,7 @@ std::string_view Lua::get_string(int index) const
 {
     if (!StandIn::Detail::HoldsValue(State, index) || lua_type(State, index) != LUA_TSTRING)
     {
-        StandIn::Detail::ThrowBadArgument(State, index, "string");
+        StandIn::Detail::ThrowBadArgument(State, index, argument_position(index), "string");
     }
     std::size_t length = 0;
     const char* text = lua_tolstring(State, index, &length);
@@ -152,9 +173,9 @@ const char* TypeNameAt(lua_State* state, int index)
     return HoldsValue(state, index) ? lua_typename(state, lua_type(state, index)) : "no value";
 }
 
-void ThrowBadArgument(lua_State* state, int index, const char* expected)
+void ThrowBadArgument(lua_State* state, int index, int position, const char* expected)
 {
-    throw LuaMadeSimple::LuaError("bad argument #" + std::to_string(index) + " (" + expected + " expected, got " +
+    throw LuaMadeSimple::LuaError("bad argument #" + std::to_string(position) + " (" + expected + " expected, got " +
                                   TypeNameAt(state, index) + ")");
 }
 } // namespace RC::StandIn::Detail

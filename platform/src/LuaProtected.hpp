@@ -15,6 +15,7 @@ bool HoldsValue(lua_State* state, int index);
 // The type name of the value at index, "no value" past the stack's top.
 const char* TypeNameAt(lua_State* state, int index);
 
-// Throws the loader's error for an argument of the wrong type in slot index.
-[[noreturn]] void ThrowBadArgument(lua_State* state, int index, const char* expected);
+// Throws the loader's error for an argument of the wrong type in slot index, which the error
+// names by its position among the call's arguments.
+[[noreturn]] void ThrowBadArgument(lua_State* state, int index, int position, const char* expected);
 } // namespace RC::StandIn::Detail

@@ -77,7 +77,7 @@ UObject UObject::read_from(const LuaMadeSimple::Lua& lua, int index)
     auto* const* wrapper = WrapperAt(state, index);
     if (wrapper == nullptr)
     {
-        StandIn::Detail::ThrowBadArgument(state, index, "UObject");
+        StandIn::Detail::ThrowBadArgument(state, index, lua.argument_position(index), "UObject");
     }
     const UObject result(*wrapper);
     lua_remove(state, index);

@@ -43,32 +43,6 @@ DeviceRegistry& Registry()
     static DeviceRegistry registry;
     return registry;
 }
-
-void AppendUtf8(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x80)
-    {
-        out.push_back(static_cast<char>(codePoint));
-    }
-    else if (codePoint < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-    else if (codePoint < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
 } // namespace
 
 namespace Output
@@ -96,14 +70,24 @@ void send_formatted(int level, std::wstring_view text)
 
 namespace StandIn
 {
-CapturingDevice::CapturingDevice(std::size_t capacity) : Capacity(capacity) {}
+CapturingDevice::CapturingDevice(std::size_t maxLines, std::size_t maxBytes) : MaxLines(maxLines), MaxBytes(maxBytes) {}
+
+namespace
+{
+std::size_t TextBytes(const LogLine& line)
+{
+    return line.text.size() * sizeof(wchar_t);
+}
+} // namespace
 
 void CapturingDevice::receive(int level, std::wstring_view text)
 {
     std::lock_guard lock(Mutex);
     Received.push_back(LogLine{level, std::wstring(text)});
-    while (Received.size() > Capacity)
+    HeldBytes += TextBytes(Received.back());
+    while (!Received.empty() && (Received.size() > MaxLines || HeldBytes > MaxBytes))
     {
+        HeldBytes -= TextBytes(Received.front());
         Received.pop_front();
     }
 }
@@ -118,6 +102,7 @@ void CapturingDevice::Clear()
 {
     std::lock_guard lock(Mutex);
     Received.clear();
+    HeldBytes = 0;
 }
 
 void AttachDevice(std::shared_ptr<Output::OutputDevice> device)
@@ -149,27 +134,5 @@ ScopedLogCapture::~ScopedLogCapture()
     DetachDevice(Device);
 }
 
-std::string WideToUtf8Lenient(std::wstring_view text)
-{
-    constexpr char32_t replacement = 0xFFFD;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const auto unit = static_cast<char32_t>(text[i]) & 0xFFFF;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size())
-        {
-            const auto next = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
-            if (next >= 0xDC00 && next <= 0xDFFF)
-            {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? replacement : unit);
-    }
-    return out;
-}
 } // namespace StandIn
 } // namespace RC

@@ -17,37 +17,23 @@ namespace
 using namespace Unreal;
 using ArrayHeader = TArray<uint8>;
 
-enum class Kind
-{
-    Bool,
-    Byte,
-    Int32,
-    Int64,
-    UInt32,
-    Float,
-    Double,
-    Name,
-    String,
-    Object,
-    Struct,
-    Array,
-    Other,
-};
-
 template <typename PropertyType>
 bool Is(const FProperty& property)
 {
     return dynamic_cast<const PropertyType*>(&property) != nullptr;
 }
 
-Kind KindOf(const FProperty& property)
+// The kinds that one property class stands for; structs are told apart by their type.
+FieldKind ClassKindOf(const FProperty& property)
 {
     using Test = bool (*)(const FProperty&);
-    static constexpr std::pair<Test, Kind> kinds[] = {
-        {Is<FBoolProperty>, Kind::Bool},     {Is<FByteProperty>, Kind::Byte},     {Is<FIntProperty>, Kind::Int32},
-        {Is<FInt64Property>, Kind::Int64},   {Is<FUInt32Property>, Kind::UInt32}, {Is<FFloatProperty>, Kind::Float},
-        {Is<FDoubleProperty>, Kind::Double}, {Is<FNameProperty>, Kind::Name},     {Is<FStrProperty>, Kind::String},
-        {Is<FObjectProperty>, Kind::Object}, {Is<FStructProperty>, Kind::Struct}, {Is<FArrayProperty>, Kind::Array},
+    static constexpr std::pair<Test, FieldKind> kinds[] = {
+        {Is<FBoolProperty>, FieldKind::Bool},     {Is<FByteProperty>, FieldKind::UInt8},
+        {Is<FIntProperty>, FieldKind::Int32},     {Is<FInt64Property>, FieldKind::Int64},
+        {Is<FUInt32Property>, FieldKind::UInt32}, {Is<FFloatProperty>, FieldKind::Float},
+        {Is<FDoubleProperty>, FieldKind::Double}, {Is<FNameProperty>, FieldKind::Name},
+        {Is<FStrProperty>, FieldKind::String},    {Is<FObjectProperty>, FieldKind::Object},
+        {Is<FStructProperty>, FieldKind::Struct}, {Is<FArrayProperty>, FieldKind::Array},
     };
     for (const auto& [test, kind] : kinds)
     {
@@ -56,7 +42,7 @@ Kind KindOf(const FProperty& property)
             return kind;
         }
     }
-    return Kind::Other;
+    return FieldKind::Other;
 }
 
 // What a misuse message calls each form of Value, in the variant's order.
@@ -207,6 +193,22 @@ uint8* ZeroedStorage(std::size_t bytes)
 }
 } // namespace
 
+FieldKind World::KindOf(const FProperty& property) const
+{
+    const FieldKind kind = ClassKindOf(property);
+    if (kind != FieldKind::Struct)
+    {
+        return kind;
+    }
+    switch (Detail::CoreStructOf(DefinedStruct(static_cast<const FStructProperty&>(property))))
+    {
+    case Detail::CoreStruct::Guid: return FieldKind::Guid;
+    case Detail::CoreStruct::Vector: return FieldKind::Vector;
+    case Detail::CoreStruct::None: break;
+    }
+    return FieldKind::Struct;
+}
+
 const UScriptStruct* World::DefinedStruct(const FStructProperty& property) const
 {
     const auto found = StructOfField.find(&property);
@@ -224,22 +226,24 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
     ReleaseValue(property, address);
     switch (KindOf(property))
     {
-    case Kind::Bool: Store(address, BoolByteOf(property, value)); break;
-    case Kind::Byte: Store(address, IntegerOf<uint8>(property, value)); break;
-    case Kind::Int32: Store(address, IntegerOf<int32>(property, value)); break;
-    case Kind::Int64: Store(address, IntegerOf<int64>(property, value)); break;
-    case Kind::UInt32: Store(address, IntegerOf<uint32>(property, value)); break;
-    case Kind::Float: Store(address, RealOf<float>(property, value)); break;
-    case Kind::Double: Store(address, RealOf<double>(property, value)); break;
-    case Kind::Name: Store(address, FName(TextOf(property, value))); break;
-    case Kind::String:
+    case FieldKind::Bool: Store(address, BoolByteOf(property, value)); break;
+    case FieldKind::UInt8: Store(address, IntegerOf<uint8>(property, value)); break;
+    case FieldKind::Int32: Store(address, IntegerOf<int32>(property, value)); break;
+    case FieldKind::Int64: Store(address, IntegerOf<int64>(property, value)); break;
+    case FieldKind::UInt32: Store(address, IntegerOf<uint32>(property, value)); break;
+    case FieldKind::Float: Store(address, RealOf<float>(property, value)); break;
+    case FieldKind::Double: Store(address, RealOf<double>(property, value)); break;
+    case FieldKind::Name: Store(address, FName(TextOf(property, value))); break;
+    case FieldKind::String:
         if (!std::holds_alternative<NullText>(value.data))
         {
             new (address) FString(TextOf(property, value));
         }
         break;
-    case Kind::Object: Store(address, FormOf<UObject*>(property, value, L"an object")); break;
-    case Kind::Struct:
+    case FieldKind::Object: Store(address, FormOf<UObject*>(property, value, L"an object")); break;
+    case FieldKind::Guid:
+    case FieldKind::Vector:
+    case FieldKind::Struct:
     {
         const auto* type = DefinedStruct(static_cast<const FStructProperty&>(property));
         if (type == nullptr)
@@ -259,7 +263,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
         }
         break;
     }
-    case Kind::Array:
+    case FieldKind::Array:
     {
         const auto& elements = FormOf<ArrayValue>(property, value, L"an array value");
         const auto* inner = DefinedInner(static_cast<const FArrayProperty&>(property));
@@ -281,7 +285,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
         }
         break;
     }
-    case Kind::Other:
+    case FieldKind::Other:
         throw Misuse(Detail::MisuseText(L"field '", property.GetName(), L"' is of a kind the builder cannot write"));
     }
 }
@@ -290,19 +294,19 @@ Value World::ReadValue(const FProperty& property, const void* address) const
 {
     switch (KindOf(property))
     {
-    case Kind::Bool:
+    case FieldKind::Bool:
     {
         const auto byte = Load<uint8>(address);
         return byte <= 1 ? Value(byte == 1) : Value(int64{byte});
     }
-    case Kind::Byte: return int64{Load<uint8>(address)};
-    case Kind::Int32: return int64{Load<int32>(address)};
-    case Kind::Int64: return Load<int64>(address);
-    case Kind::UInt32: return int64{Load<uint32>(address)};
-    case Kind::Float: return static_cast<double>(Load<float>(address));
-    case Kind::Double: return Load<double>(address);
-    case Kind::Name: return Load<FName>(address).ToString();
-    case Kind::String:
+    case FieldKind::UInt8: return int64{Load<uint8>(address)};
+    case FieldKind::Int32: return int64{Load<int32>(address)};
+    case FieldKind::Int64: return Load<int64>(address);
+    case FieldKind::UInt32: return int64{Load<uint32>(address)};
+    case FieldKind::Float: return static_cast<double>(Load<float>(address));
+    case FieldKind::Double: return Load<double>(address);
+    case FieldKind::Name: return Load<FName>(address).ToString();
+    case FieldKind::String:
     {
         const auto* text = static_cast<const FString*>(address);
         if (text->GetCharArray() == nullptr)
@@ -311,8 +315,10 @@ Value World::ReadValue(const FProperty& property, const void* address) const
         }
         return std::wstring(text->GetCharArray(), static_cast<std::size_t>(text->Len()));
     }
-    case Kind::Object: return Load<UObject*>(address);
-    case Kind::Struct:
+    case FieldKind::Object: return Load<UObject*>(address);
+    case FieldKind::Guid:
+    case FieldKind::Vector:
+    case FieldKind::Struct:
     {
         const auto* type = DefinedStruct(static_cast<const FStructProperty&>(property));
         if (type == nullptr)
@@ -327,7 +333,7 @@ Value World::ReadValue(const FProperty& property, const void* address) const
         }
         return FromStructValue(Detail::CoreStructOf(type), std::move(fields));
     }
-    case Kind::Array:
+    case FieldKind::Array:
     {
         const auto* inner = DefinedInner(static_cast<const FArrayProperty&>(property));
         ArrayValue elements;
@@ -342,7 +348,7 @@ Value World::ReadValue(const FProperty& property, const void* address) const
         }
         return elements;
     }
-    case Kind::Other: break;
+    case FieldKind::Other: break;
     }
     return {};
 }
@@ -351,8 +357,10 @@ void World::ReleaseValue(const FProperty& property, void* address) const
 {
     switch (KindOf(property))
     {
-    case Kind::String: static_cast<FString*>(address)->Reset(); break;
-    case Kind::Struct:
+    case FieldKind::String: static_cast<FString*>(address)->Reset(); break;
+    case FieldKind::Guid:
+    case FieldKind::Vector:
+    case FieldKind::Struct:
         if (const auto* type = DefinedStruct(static_cast<const FStructProperty&>(property)))
         {
             auto* base = static_cast<uint8*>(address);
@@ -362,7 +370,7 @@ void World::ReleaseValue(const FProperty& property, void* address) const
             }
         }
         break;
-    case Kind::Array:
+    case FieldKind::Array:
     {
         const auto array = Load<ArrayHeader>(address);
         if (const auto* inner = DefinedInner(static_cast<const FArrayProperty&>(property)))

@@ -27,10 +27,7 @@ protected:
     FieldList CargoFields()
     {
         Money();
-        return {{L"Net_CargoKey", L"name"},       {L"Net_DeliveryId", L"int32"},
-                {L"Net_Payment", L"Money"},       {L"Net_Damage", L"float"},
-                {L"Net_Weight", L"float"},        {L"Net_TimeLeftSeconds", L"float"},
-                {L"Net_DestinationLocation", L"vector"}, {L"Net_SenderAbsoluteLocation", L"vector"}};
+        return HalvernFields(L"Cargo");
     }
 
     static StructValue CargoValues(const wchar_t* key)
@@ -77,12 +74,11 @@ protected:
     // A cargo whose money struct has no "BaseValue".
     UObject* NewCargoWithoutBaseValue()
     {
-        world.DefineStruct(L"BareMoney", {{L"RawAmount", L"int64"}});
-        FieldList fields = CargoFields();
-        fields[2].kind = L"BareMoney";
+        BareMoney();
         StructValue values = CargoValues(L"Tea");
         values[2].second = StructValue{{L"RawAmount", 7}};
-        return world.NewObject(world.DefineClass(L"BareMoneyCargo", fields), values);
+        return world.NewObject(world.DefineClass(L"BareMoneyCargo", Retyped(CargoFields(), L"Net_Payment", L"BareMoney")),
+                               values);
     }
 };
 
@@ -92,7 +88,7 @@ protected:
     void SetUp() override
     {
         CargoTest::SetUp();
-        Hook("ServerCargoArrived", {{L"Cargos", L"array<object>"}}, ExtractCargoArrived);
+        Hook("ServerCargoArrived", ExtractCargoArrived);
     }
 };
 
@@ -149,7 +145,8 @@ TEST_F(CargoArrived, CargoKeyThatIsNotUtf16DropsTheEventWithTheException)
     EXPECT_EQ(Lines(), std::vector<LogLine>{ExceptionLine(L"bad conversion")});
 }
 
-// ServerLoadCargo and ServerDespawnCargo: one cargo, the same checks, their own texts.
+// ServerLoadCargo and ServerDespawnCargo: one cargo, the same checks, their own texts. Both get
+// the load's parameters, reposition flag included; only the load may copy it.
 struct SingleCargoHook
 {
     const char* name;
@@ -173,7 +170,7 @@ protected:
     void SetUp() override
     {
         CargoTest::SetUp();
-        Hook(GetParam().name, {{L"Cargo", L"object"}, {L"bReposition", L"bool"}}, GetParam().extractor);
+        Hook(GetParam().name, HalvernParams("ServerLoadCargo"), GetParam().extractor);
     }
 
     LogLine Warning(const wchar_t* text) const { return {3, WideEvent() + L": " + text}; }
@@ -195,7 +192,7 @@ TEST_P(SingleCargo, NoFunctionDropsTheEventSilently)
 
 TEST_P(SingleCargo, MissingParameterIsReported)
 {
-    Redefine({{L"bReposition", L"bool"}});
+    Redefine(Without(HalvernParams("ServerLoadCargo"), {L"Cargo"}));
     EXPECT_EQ(RunText({{L"bReposition", true}}), "dropped");
     EXPECT_EQ(Lines(), (std::vector<LogLine>{Warning(L"Cargo property not found\n"), DropLine()}));
 }
@@ -233,10 +230,10 @@ class LoadCargo : public CargoTest
 
 TEST_F(LoadCargo, RepositionIsOptionalAndAnyNonZeroByteIsTrue)
 {
-    Hook("ServerLoadCargo", {{L"Cargo", L"object"}}, ExtractLoadCargo);
+    Hook("ServerLoadCargo", Without(HalvernParams("ServerLoadCargo"), {L"bReposition"}), ExtractLoadCargo);
     EXPECT_EQ(RunText({{L"Cargo", NewCargo(L"Cargo")}}), DataWith(R"("Cargo":)" + CargoJson("Tea")));
 
-    Redefine({{L"Cargo", L"object"}, {L"bReposition", L"bool"}});
+    Redefine();
     for (const auto& [byte, text] : {std::pair{0, "false"}, std::pair{2, "true"}, std::pair{255, "true"}})
     {
         const auto data = Run({{L"Cargo", NewCargo(L"Cargo")}, {L"bReposition", RC::Unreal::int64{byte}}});

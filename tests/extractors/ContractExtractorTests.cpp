@@ -46,14 +46,12 @@ public:
     {
         ExtractorTest::SetUp();
         Money();
-        world.DefineStruct(L"Contract", {{L"Item", L"string"},
-                                         {L"Amount", L"float"},
-                                         {L"CompletionPayment", L"Money"},
-                                         {L"Cost", L"Money"}});
-        // "Guid" is not the first member, so that its offset counts.
-        world.DefineStruct(L"ContractInProgress", {{L"Serial", L"int32"}, {L"Guid", L"guid"}});
-        world.DefineStruct(L"Company", {{L"Name", L"string"}, {L"ContractsInProgress", L"array<ContractInProgress>"}});
-        Hook("ServerSignContract", {{L"Cargo", L"object"}, {L"Contract", L"Contract"}}, ExtractSignContract);
+        world.DefineStruct(L"Contract", HalvernFields(L"Contract"));
+        // Neither "Guid" nor the contracts nor the parameter come first, so that their offsets count.
+        world.DefineStruct(L"ContractInProgress", Joined({{L"Serial", L"int32"}}, HalvernFields(L"ContractInProgress")));
+        world.DefineStruct(L"Company", Joined({{L"Name", L"string"}}, HalvernFields(L"Company")));
+        Hook("ServerSignContract", Joined({{L"Cargo", L"object"}}, HalvernParams("ServerSignContract")),
+             ExtractSignContract);
     }
 
     static StructValue Terms()
@@ -84,16 +82,19 @@ public:
 
     UObject* PlayerWithCompanies(const ArrayValue& companies)
     {
-        return Player({{L"Companies", L"array<Company>"}}, {{L"Companies", companies}});
+        return Player(CompanyFields(), {{L"Companies", companies}});
     }
+
+    // The controller's company list as the game defines it.
+    static FieldList CompanyFields() { return Only(HalvernFields(L"HalvernPlayerController"), {L"Companies"}); }
 
     // A busy company whose contract struct has no "Guid".
     UObject* PlayerWithGuidlessContracts()
     {
         world.DefineStruct(L"BareContract", {{L"Serial", L"int32"}});
-        world.DefineStruct(L"BareCompany", {{L"ContractsInProgress", L"array<BareContract>"}});
+        world.DefineStruct(L"BareCompany", Retyped(HalvernFields(L"Company"), L"ContractsInProgress", L"array<BareContract>"));
         const StructValue company{{L"ContractsInProgress", ArrayValue{StructValue{{L"Serial", 1}}}}};
-        return Player({{L"Companies", L"array<BareCompany>"}}, {{L"Companies", ArrayValue{company}}});
+        return Player(Retyped(CompanyFields(), L"Companies", L"array<BareCompany>"), {{L"Companies", ArrayValue{company}}});
     }
 
     std::optional<boost::json::object> Sign(UObject* player, const StructValue& terms = Terms())
@@ -134,7 +135,7 @@ TEST_F(SignContract, TheFirstCompanyWithAContractWins)
 
 TEST_F(SignContract, CompaniesAreSearchedInsteadOfTheBaseCompaniesEvenWhenEmpty)
 {
-    const FieldList both{{L"Companies", L"array<Company>"}, {L"Net_CompaniesBase", L"array<Company>"}};
+    const FieldList both = Joined(CompanyFields(), {{L"Net_CompaniesBase", L"array<Company>"}});
     auto data =
         Sign(Player(both, {{L"Companies", ArrayValue{}}, {L"Net_CompaniesBase", ArrayValue{Company(L"A", {G1})}}}));
     ASSERT_TRUE(data);
@@ -242,16 +243,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SignContract, MissingMembersAndBaseValuesAreLeftOut)
 {
-    world.DefineStruct(L"BareMoney", {{L"RawAmount", L"int64"}});
-    world.DefineStruct(L"OddContract", {{L"CompletionPayment", L"BareMoney"}, {L"Cost", L"Money"}});
+    BareMoney();
+    world.DefineStruct(L"OddContract", Retyped(Only(HalvernFields(L"Contract"), {L"CompletionPayment", L"Cost"}),
+                                               L"CompletionPayment", L"BareMoney"));
     world.DefineStruct(L"EmptyContract", {{L"Serial", L"int32"}});
 
-    Redefine({{L"Contract", L"OddContract"}});
+    Redefine(Retyped(HalvernParams("ServerSignContract"), L"Contract", L"OddContract"));
     auto data = Sign(PlayerWithCompanies({}), {{L"Cost", StructValue{{L"BaseValue", 9}}}});
     ASSERT_TRUE(data);
     EXPECT_EQ(boost::json::serialize(*data), DataWith(R"("Contract":{"Cost":{"BaseValue":9}})"));
 
-    Redefine({{L"Contract", L"EmptyContract"}});
+    Redefine(Retyped(HalvernParams("ServerSignContract"), L"Contract", L"EmptyContract"));
     data = Sign(PlayerWithCompanies({Company(L"A", {G4})}), {});
     ASSERT_TRUE(data);
     EXPECT_EQ(boost::json::serialize(*data), DataWith(R"("Contract":{},"ContractGuid":")" + std::string(G4.text) + "\""));
@@ -276,7 +278,7 @@ TEST_F(SignContract, DropsTheEventWithoutFunctionParameterBlockOrContractType)
     EXPECT_FALSE(Run({}, CallMode::Native, player));
     EXPECT_EQ(Lines(), (std::vector<LogLine>{{2, L"ServerSignContract: Contract property not found\n"}, DropLine()}));
 
-    Redefine({{L"Contract", L"Contract"}});
+    Redefine();
     static_cast<FStructProperty*>(world.FindFunction(path)->GetPropertyByName(L"Contract"))->GetStruct() = nullptr;
     EXPECT_FALSE(Run({}, CallMode::Native, player));
     EXPECT_EQ(Lines(), std::vector<LogLine>{DropLine()});
@@ -288,7 +290,8 @@ protected:
     void SetUp() override
     {
         ExtractorTest::SetUp();
-        Hook("ServerContractCargoDelivered", {{L"Amount", L"int32"}, {L"ContractGuid", L"guid"}},
+        // The GUID is not the first parameter, so that its offset counts.
+        Hook("ServerContractCargoDelivered", Joined({{L"Amount", L"int32"}}, HalvernParams("ServerContractCargoDelivered")),
              ExtractContractCargoDelivered);
     }
 };

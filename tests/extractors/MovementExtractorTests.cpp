@@ -45,8 +45,7 @@ protected:
     void SetUp() override
     {
         ExtractorTest::SetUp();
-        Hook(GetParam().name, {{L"AbsoluteLocation", L"vector"}, {L"bCharge", L"bool"}, {L"bIsRespawn", L"bool"}},
-             GetParam().extractor);
+        Hook(GetParam().name, HalvernParams("ServerTeleportCharacter"), GetParam().extractor);
     }
 
     std::string Expected() const
@@ -78,7 +77,7 @@ TEST_P(Movement, DropsTheEventSilentlyWithoutFunctionOrParameterBlock)
 
 TEST_P(Movement, ReportsAMissingLocation)
 {
-    Redefine({{L"bCharge", L"bool"}, {L"bIsRespawn", L"bool"}});
+    Redefine(Without(HalvernParams("ServerTeleportCharacter"), {L"AbsoluteLocation"}));
     EXPECT_EQ(RunText({{L"bCharge", true}}), "dropped");
     EXPECT_EQ(Lines(),
               (std::vector<LogLine>{{3, WideEvent() + L": AbsoluteLocation property not found\n"}, DropLine()}));
@@ -92,7 +91,8 @@ class TeleportCharacter : public ExtractorTest
 
 TEST_F(TeleportCharacter, AFlagTheCallLacksIsLeftOut)
 {
-    Hook("ServerTeleportCharacter", {{L"bIsRespawn", L"bool"}, {L"AbsoluteLocation", L"vector"}},
+    const auto params = HalvernParams("ServerTeleportCharacter");
+    Hook("ServerTeleportCharacter", Joined(Only(params, {L"bIsRespawn"}), Only(params, {L"AbsoluteLocation"})),
          ExtractTeleportCharacter);
     EXPECT_EQ(RunText({{L"AbsoluteLocation", Vector3{}}, {L"bIsRespawn", int64{255}}}),
               DataWith(R"("AbsoluteLocation":{"X":0,"Y":0,"Z":0},"bIsRespawn":true)"));

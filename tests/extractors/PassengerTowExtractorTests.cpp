@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -34,24 +35,12 @@ public:
     {
         ExtractorTest::SetUp();
         Money();
-        Hook("ServerPassengerArrived", {{L"Reward", L"int32"}, {L"PassengerComponent", L"object"}},
+        // The component is not the first parameter, so that its offset counts.
+        Hook("ServerPassengerArrived", Joined({{L"Reward", L"int32"}}, HalvernParams("ServerPassengerArrived")),
              ExtractPassengerArrived);
     }
 
-    static FieldList ComponentFields()
-    {
-        return {{L"Net_Payment", L"Money"},
-                {L"Net_PassengerType", L"uint8"},
-                {L"Net_Distance", L"float"},
-                {L"Net_PassengerFlags", L"int32"},
-                {L"Net_LCComfortSatisfaction", L"int32"},
-                {L"Net_TimeLimitPoint", L"int32"},
-                {L"Net_TimeLimitToDestination", L"float"},
-                {L"Net_TimeLimitToDestinationFromStart", L"float"},
-                {L"Net_SearchAndRescueRadiusRatio", L"float"},
-                {L"Net_DestinationLocation", L"vector"},
-                {L"Net_StartLocation", L"vector"}};
-    }
+    static FieldList ComponentFields() { return HalvernFields(L"PassengerComponent"); }
 
     static StructValue ComponentValues()
     {
@@ -142,8 +131,10 @@ public:
         ExtractorTest::SetUp();
         Money();
         // "Slot" is not the first member of a part, so that its offset counts.
-        world.DefineStruct(L"Part", {{L"Damage", L"float"}, {L"Slot", L"uint8"}});
-        Hook("ServerTowRequestArrived", {{L"Reward", L"int32"}, {L"TowRequestComponent", L"object"}},
+        FieldList part = HalvernFields(L"VehiclePart");
+        std::ranges::reverse(part);
+        world.DefineStruct(L"VehiclePart", part);
+        Hook("ServerTowRequestArrived", Joined({{L"Reward", L"int32"}}, HalvernParams("ServerTowRequestArrived")),
              ExtractTowRequestArrived);
     }
 
@@ -157,15 +148,12 @@ public:
 
     UObject* VehicleWithParts(const ArrayValue& parts)
     {
-        return Vehicle({{L"Net_Parts", L"array<Part>"}}, {{L"Net_Parts", parts}});
+        return Vehicle(HalvernFields(L"Vehicle"), {{L"Net_Parts", parts}});
     }
 
     UObject* Component(UObject* vehicle, const std::vector<std::wstring>& without = {})
     {
-        const FieldList fields{{L"Net_Payment", L"Money"},
-                               {L"Net_TowRequestFlags", L"int32"},
-                               {L"Net_StartLocation", L"vector"},
-                               {L"Net_DestinationAbsoluteLocation", L"vector"}};
+        const FieldList fields = HalvernFields(L"TowRequestComponent");
         const StructValue values{{L"Net_Payment", Payment},
                                  {L"Net_TowRequestFlags", -8},
                                  {L"Net_StartLocation", Vector3{0.5, 1.5, 2.5}},

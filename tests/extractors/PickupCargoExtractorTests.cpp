@@ -31,16 +31,10 @@ protected:
     {
         ExtractorTest::SetUp();
         Money();
-        Hook("ServerPickupCargo", {{L"Cargo", L"object"}}, ExtractPickupCargo);
+        Hook("ServerPickupCargo", ExtractPickupCargo);
     }
 
-    static FieldList CargoFields()
-    {
-        return {{L"Net_CargoKey", L"name"},       {L"Net_DeliveryId", L"int32"},
-                {L"Net_Damage", L"float"},        {L"Net_Weight", L"float"},
-                {L"Net_TimeLeftSeconds", L"float"}, {L"Net_Payment", L"Money"},
-                {L"Net_OwnerName", L"string"},    {L"Server_LastMovementOwnerPC", L"object"}};
-    }
+    static FieldList CargoFields() { return HalvernFields(L"Cargo"); }
 
     StructValue CargoValues()
     {
@@ -86,7 +80,7 @@ TEST_F(PickupCargo, WritesEveryMemberInOrder)
 
 TEST_F(PickupCargo, AKeyAloneIsEnough)
 {
-    UObject* cargo = world.NewObject(world.DefineClass(L"KeyOnly", {{L"Net_CargoKey", L"name"}}),
+    UObject* cargo = world.NewObject(world.DefineClass(L"KeyOnly", Only(CargoFields(), {L"Net_CargoKey"})),
                                      {{L"Net_CargoKey", L"Tea"}});
     EXPECT_EQ(RunText({{L"Cargo", cargo}}), DataWith(R"("Cargo":{"Net_CargoKey":"Tea"})"));
 }
@@ -132,12 +126,11 @@ TEST_F(PickupCargo, PaymentNeedsAStructTypeWithBaseValue)
     UObject* untyped = NewCargo();
     static_cast<FStructProperty*>(untyped->GetPropertyByNameInChain(L"Net_Payment"))->GetStruct() = nullptr;
 
-    world.DefineStruct(L"BareMoney", {{L"RawAmount", L"int64"}});
-    FieldList fields = CargoFields();
-    fields[5].kind = L"BareMoney";
+    BareMoney();
     StructValue values = CargoValues();
     values[5].second = StructValue{{L"RawAmount", 1500}};
-    UObject* bare = world.NewObject(world.DefineClass(L"BareMoneyCargo", fields), values);
+    UObject* bare =
+        world.NewObject(world.DefineClass(L"BareMoneyCargo", Retyped(CargoFields(), L"Net_Payment", L"BareMoney")), values);
 
     for (UObject* cargo : {untyped, bare})
     {

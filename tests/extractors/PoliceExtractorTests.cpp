@@ -22,7 +22,6 @@ struct PoliceHook
     const char* name;
     EventExtractor extractor;
     const wchar_t* parameter;
-    const wchar_t* kind;
 };
 
 std::ostream& operator<<(std::ostream& out, const PoliceHook& hook)
@@ -31,9 +30,8 @@ std::ostream& operator<<(std::ostream& out, const PoliceHook& hook)
 }
 
 const PoliceHook PoliceHooks[] = {
-    {"ServerArrivedAtPolicePatrolPoint", ExtractArrivedAtPolicePatrolPoint, L"PatrolPointId", L"int32"},
-    {"ServerSelectPolicePullOverPenaltyResponse", ExtractSelectPolicePullOverPenaltyResponse, L"bWarningOnly",
-     L"bool"},
+    {"ServerArrivedAtPolicePatrolPoint", ExtractArrivedAtPolicePatrolPoint, L"PatrolPointId"},
+    {"ServerSelectPolicePullOverPenaltyResponse", ExtractSelectPolicePullOverPenaltyResponse, L"bWarningOnly"},
 };
 
 class Police : public ExtractorTest, public testing::WithParamInterface<PoliceHook>
@@ -42,8 +40,8 @@ protected:
     void SetUp() override
     {
         ExtractorTest::SetUp();
-        Hook(GetParam().name, {{L"Unrelated", L"int64"}, {GetParam().parameter, GetParam().kind}},
-             GetParam().extractor);
+        // The parameter is not the first, so that its offset counts.
+        Hook(GetParam().name, Joined({{L"Unrelated", L"int64"}}, HalvernParams(GetParam().name)), GetParam().extractor);
     }
 
     LogLine Line(int level, const std::wstring& text) const { return {level, WideEvent() + L": " + text + L"\n"}; }
@@ -99,7 +97,7 @@ class PoliceValues : public ExtractorTest, public testing::WithParamInterface<Po
 TEST_P(PoliceValues, LogsTheNumberAndStoresTheValue)
 {
     const PoliceHook& hook = GetParam().hook;
-    Hook(hook.name, {{hook.parameter, hook.kind}}, hook.extractor);
+    Hook(hook.name, hook.extractor);
     const auto data = Run({{hook.parameter, GetParam().argument}});
     ASSERT_TRUE(data);
     const std::string key(hook.parameter, hook.parameter + std::wcslen(hook.parameter));

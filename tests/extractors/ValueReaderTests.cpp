@@ -38,7 +38,7 @@ protected:
     void HookUnder(EngineVersion version)
     {
         SetEngineVersion(version.major, version.minor);
-        Hook("ServerTeleportVehicle", {{L"AbsoluteLocation", L"vector"}}, ExtractTeleportVehicle);
+        Hook("ServerTeleportVehicle", ExtractTeleportVehicle);
     }
 
     std::string LocationOf(Vector3 vector)
@@ -129,10 +129,10 @@ TEST_F(LocationTest, TheVersionIsReadAtEachCall)
     HookUnder({4, 27});
     EXPECT_EQ(LocationOf({1.0, 2.0, 3.0}), Json(R"({"X":1,"Y":2,"Z":3})"));
     SetEngineVersion(5, 3);
-    Redefine({{L"AbsoluteLocation", L"vector"}});
+    Redefine();
     EXPECT_EQ(LocationOf({1.0, 2.0, 3.0}), Json(R"({"X":1,"Y":2,"Z":3})"));
     SetEngineVersion(4, 27);
-    Redefine({{L"AbsoluteLocation", L"vector"}});
+    Redefine();
     EXPECT_EQ(LocationOf({-4.0, 5.0, -6.0}), Json(R"({"X":-4,"Y":5,"Z":-6})"));
 }
 

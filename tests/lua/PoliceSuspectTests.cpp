@@ -1,6 +1,7 @@
 #include <extractors/LuaFunctions.hpp>
 
 #include <LuaMadeSimple/LuaMadeSimple.hpp>
+#include <PlayerWorld.hpp>
 #include <StandIn/LogCapture.hpp>
 #include <StandIn/LuaObjects.hpp>
 #include <StandIn/World.hpp>
@@ -52,10 +53,9 @@ struct SuspectWorld : RC::StandIn::World
 {
     SuspectWorld()
     {
-        DefineStruct(L"PoliceSuspect",
-                     {{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}, {L"Guard", L"int64"}});
-        PoliceClass = DefineClass(L"PoliceObject", {{L"Net_Suspects", L"array<PoliceSuspect>"}});
-        CharacterClass = DefineClass(L"Character", {{L"RelativeLocation", L"vector"}, {L"Marker", L"int64"}});
+        DefineStruct(L"PoliceSuspect", Joined(HalvernFields(L"PoliceSuspect"), {{L"Guard", L"int64"}}));
+        PoliceClass = DefineClass(L"PoliceObject", HalvernFields(L"PoliceObject"));
+        CharacterClass = DefineClass(L"Character", Joined(HalvernFields(L"Character"), {{L"Marker", L"int64"}}));
     }
 
     UObject* NewCharacter(Vector3 location)

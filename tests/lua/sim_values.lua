@@ -72,3 +72,11 @@ local cargo = Sim.new("Cargo", {Net_CargoKey = "Wood", Net_Payment = {BaseValue 
 assert(Sim.get(cargo, "Net_CargoKey") == "Wood" and Sim.get(cargo, "Net_Payment").BaseValue == -5)
 local vehicle = Sim.new("Vehicle", {Net_Parts = {{Slot = 1, Damage = 0.25}}})
 assert(same(Sim.get(vehicle, "Net_Parts"), {{Slot = 1, Damage = 0.25}}))
+
+-- Names keep every byte: a field named with a NUL inside is not the field named up to the NUL.
+Sim.struct("NulNamed", {{"A\0B", "int32"}, {"A", "int32"}})
+Sim.class("NulBox", {{"Inner", "NulNamed"}, {"Count\0Extra", "int32"}})
+local nulBox = Sim.new("NulBox", {Inner = {["A\0B"] = 5}, ["Count\0Extra"] = 6})
+assert(same(Sim.get(nulBox, "Inner"), {["A\0B"] = 5, A = 0}))
+assert(Sim.get(nulBox, "Count\0Extra") == 6)
+assert(not pcall(Sim.get, nulBox, "Count"), "a name cut at its NUL must not be found")

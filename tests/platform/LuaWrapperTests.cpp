@@ -184,6 +184,90 @@ TEST_F(LuaState, ArgumentsAreTakenFromSlotOneAndResultsPushed)
     EXPECT_TRUE(GlobalFlag("flag"));
 }
 
+struct PositionCase
+{
+    std::string label;
+    Lua::Function function;
+    std::string call;
+    std::string message;
+};
+
+void PrintTo(const PositionCase& position, std::ostream* out)
+{
+    *out << position.label;
+}
+
+class ArgumentPosition : public LuaState, public testing::WithParamInterface<PositionCase>
+{
+};
+
+TEST_P(ArgumentPosition, ErrorsNameTheArgumentEvenAfterSlotsWereTaken)
+{
+    Wrapper.register_function("Take", GetParam().function);
+    SetObject("thing", nullptr);
+    EXPECT_EQ(Run("ok, err = pcall(Take, " + GetParam().call + ")"), "");
+    EXPECT_FALSE(GlobalFlag("ok"));
+    EXPECT_EQ(GlobalText("err"), GetParam().message);
+}
+
+int TakeObjectThenString(const Lua& lua)
+{
+    lua.get_userdata<RC::LuaType::UObject>();
+    lua.get_string(1);
+    return 0;
+}
+
+int TakeTwoObjects(const Lua& lua)
+{
+    lua.get_userdata<RC::LuaType::UObject>();
+    lua.get_userdata<RC::LuaType::UObject>();
+    return 0;
+}
+
+int TakeTwoObjectsThenString(const Lua& lua)
+{
+    TakeTwoObjects(lua);
+    lua.get_string(1);
+    return 0;
+}
+
+// Takes the second argument first: the first stays in slot 1, the third moves to slot 2.
+int TakeSecondThenThird(const Lua& lua)
+{
+    lua.get_userdata<RC::LuaType::UObject>(2);
+    lua.get_string(2);
+    return 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ArgumentPosition,
+    testing::Values(PositionCase{"string after an object", TakeObjectThenString, "thing, 5",
+                                 "bad argument #2 (string expected, got number)"},
+                    PositionCase{"second object", TakeTwoObjects, "thing, 'text'",
+                                 "bad argument #2 (UObject expected, got string)"},
+                    PositionCase{"string after two objects", TakeTwoObjectsThenString, "thing, thing",
+                                 "bad argument #3 (string expected, got no value)"},
+                    PositionCase{"a slot after one taken from the middle", TakeSecondThenThird, "1, thing, 3",
+                                 "bad argument #3 (string expected, got number)"}));
+
+TEST_F(LuaState, StringsAndFunctionNamesKeepTheirNulBytes)
+{
+    Wrapper.register_function(std::string("Echo\0Length", 11), [](const Lua& lua) -> int {
+        lua.set_string(std::to_string(lua.get_string(1).size()));
+        return 1;
+    });
+    lua_pushglobaltable(State);
+    lua_pushlstring(State, "Echo\0Length", 11);
+    lua_rawget(State, -2);
+    lua_pushlstring(State, "Net\0Cargo", 9);
+    ASSERT_EQ(lua_pcall(State, 1, 1, 0), LUA_OK);
+    EXPECT_STREQ(lua_tostring(State, -1), "9");
+    lua_pop(State, 2);
+    lua_getglobal(State, "Echo");
+    EXPECT_TRUE(lua_isnil(State, -1)) << "the name was cut at its NUL";
+    lua_pop(State, 1);
+}
+
 TEST_F(LuaState, WrappersCompareByObjectAndPrintAsObjects)
 {
     RC::StandIn::World world;

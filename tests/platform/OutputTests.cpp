@@ -9,6 +9,7 @@
 
 namespace
 {
+using RC::StandIn::CapturingDevice;
 using RC::StandIn::LogLine;
 using RC::StandIn::ScopedLogCapture;
 
@@ -61,5 +62,61 @@ TEST_F(Output, ConcurrentSendersLoseNoLineAndKeepEachSendersOrder)
         ++next.at(static_cast<std::size_t>(sender));
         EXPECT_EQ(line.level, 1);
     }
+}
+
+struct BoundCase
+{
+    const char* name;
+    std::size_t maxLines;
+    std::size_t maxBytes;
+    std::vector<std::wstring> sent;
+    std::vector<std::wstring> kept;
+};
+
+void PrintTo(const BoundCase& bound, std::ostream* out)
+{
+    *out << bound.name;
+}
+
+class BoundedCapture : public testing::TestWithParam<BoundCase>
+{
+};
+
+TEST_P(BoundedCapture, KeepsTheNewestLinesWithinBothBounds)
+{
+    CapturingDevice device(GetParam().maxLines, GetParam().maxBytes);
+    for (const auto& text : GetParam().sent)
+    {
+        device.receive(2, text);
+    }
+    std::vector<std::wstring> kept;
+    for (const auto& line : device.Lines())
+    {
+        kept.push_back(line.text);
+    }
+    EXPECT_EQ(kept, GetParam().kept);
+}
+
+constexpr std::size_t CharBytes = sizeof(wchar_t);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BoundedCapture,
+    testing::Values(
+        BoundCase{"ByCount", 2, 1000 * CharBytes, {L"a", L"b", L"c"}, {L"b", L"c"}},
+        BoundCase{"BySize", 10, 5 * CharBytes, {L"aa", L"bb", L"cc"}, {L"bb", L"cc"}},
+        BoundCase{"ExactlyAtTheSize", 10, 4 * CharBytes, {L"aa", L"bb"}, {L"aa", L"bb"}},
+        BoundCase{"OneLongLineDropsManyShortOnes", 10, 5 * CharBytes, {L"a", L"b", L"c", L"dddd"}, {L"c", L"dddd"}},
+        BoundCase{"ALineAboveTheSizeIsNotKept", 10, 3 * CharBytes, {L"a", L"bbbb"}, {}},
+        BoundCase{"EmptyLinesCountOnlyAsLines", 2, 0, {L"", L"", L""}, {L"", L""}}),
+    [](const testing::TestParamInfo<BoundCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST(BoundedCaptureClear, StartsTheSizeAgain)
+{
+    CapturingDevice device(10, 4 * CharBytes);
+    device.receive(2, L"aaaa");
+    device.Clear();
+    device.receive(2, L"bb");
+    device.receive(2, L"cc");
+    EXPECT_EQ(device.Lines(), (std::vector<LogLine>{{2, L"bb"}, {2, L"cc"}}));
 }
 } // namespace

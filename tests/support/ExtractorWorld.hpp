@@ -54,18 +54,6 @@ inline std::vector<std::string> Keys(const boost::json::object& object)
     return keys;
 }
 
-// A field list or a list of values without the named fields, to build incomplete fixtures.
-inline RC::StandIn::FieldList Without(RC::StandIn::FieldList fields, const std::vector<std::wstring>& names)
-{
-    std::erase_if(fields, [&](const auto& field) { return std::ranges::find(names, field.name) != names.end(); });
-    return fields;
-}
-inline RC::StandIn::StructValue Without(RC::StandIn::StructValue values, const std::vector<std::wstring>& names)
-{
-    std::erase_if(values, [&](const auto& value) { return std::ranges::find(names, value.first) != names.end(); });
-    return values;
-}
-
 // Names a parameterised case after its param's "name" member.
 struct CaseName
 {
@@ -94,13 +82,21 @@ protected:
     void Hook(const std::string& eventName, const RC::StandIn::FieldList& params, EventExtractor extractor)
     {
         event = eventName;
-        path = L"/Script/Halvern.HalvernPlayerController:" + std::wstring(eventName.begin(), eventName.end());
+        path = RC::StandIn::HalvernFunctionPath(WideEvent());
         world.DefineFunction(path, params);
         HookManager::RegisterPlayerEventHook(path, event, std::move(extractor));
     }
 
+    // The same with the game's own parameters of that function.
+    void Hook(const std::string& eventName, EventExtractor extractor)
+    {
+        Hook(eventName, HalvernParams(eventName), std::move(extractor));
+    }
+
     // Redefines the hooked function, e.g. after the engine version changed the vector layout.
     void Redefine(const RC::StandIn::FieldList& params) { world.DefineFunction(path, params); }
+    // The same with the game's own parameters.
+    void Redefine() { Redefine(HalvernParams(event)); }
 
     // Calls the hooked function on self (a new player when null); the stored event's data, or
     // nothing when the event was dropped.
@@ -154,16 +150,13 @@ protected:
         return {4, L"Exception in data extractor for hook " + WideEvent() + L": " + std::wstring(what)};
     }
 
-    // The money struct: its "BaseValue" does not lie at its start, so readers that take the
-    // first 8 bytes and readers that look up "BaseValue" give different amounts.
-    RC::Unreal::UScriptStruct* Money()
-    {
-        if (auto* money = world.FindStruct(L"Money"))
-        {
-            return money;
-        }
-        return world.DefineStruct(L"Money", {{L"RawAmount", L"int64"}, {L"BaseValue", L"int64"}});
-    }
+    // The money struct with a "RawAmount" before the game's fields: its "BaseValue" does not lie
+    // at its start, so readers that take the first 8 bytes and readers that look up "BaseValue"
+    // give different amounts.
+    RC::Unreal::UScriptStruct* Money() { return StructOnce(L"Money", MoneyFields()); }
+
+    // The same money struct without "BaseValue".
+    RC::Unreal::UScriptStruct* BareMoney() { return StructOnce(L"BareMoney", Without(MoneyFields(), {L"BaseValue"})); }
 
     static void SetEngineVersion(int major, int minor)
     {
@@ -179,6 +172,17 @@ protected:
     std::wstring path;
 
 private:
+    static RC::StandIn::FieldList MoneyFields() { return Joined({{L"RawAmount", L"int64"}}, HalvernFields(L"Money")); }
+
+    RC::Unreal::UScriptStruct* StructOnce(std::wstring_view name, const RC::StandIn::FieldList& fields)
+    {
+        if (auto* type = world.FindStruct(name))
+        {
+            return type;
+        }
+        return world.DefineStruct(name, fields);
+    }
+
     int savedMajor{RC::Unreal::Version::Major};
     int savedMinor{RC::Unreal::Version::Minor};
 };

@@ -2,8 +2,10 @@
 
 #include <PlatformApi.hpp>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct lua_State;
 
@@ -41,8 +43,15 @@ public:
     template <typename T>
     T get_userdata(int index = 1) const
     {
-        return T::read_from(*this, index);
+        const int position = argument_position(index);
+        T value = T::read_from(*this, index);
+        RemovedPositions.insert(std::ranges::upper_bound(RemovedPositions, position), position);
+        return value;
     }
+
+    // The position in the call's arguments of what slot index holds now, counting the slots that
+    // get_userdata removed before it; errors name this position. Slots counted from the top stay as given.
+    int argument_position(int index) const;
 
     std::string_view get_string(int index = 1) const;
     void set_string(std::string_view text) const;
@@ -52,5 +61,6 @@ public:
 
 private:
     lua_State* State;
+    mutable std::vector<int> RemovedPositions; // ascending
 };
 } // namespace RC::LuaMadeSimple

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <DynamicOutput/Output.hpp>
+#include <StandIn/Utf8Text.hpp>
 
 #include <cstddef>
 #include <deque>
@@ -19,11 +20,16 @@ struct LogLine
     bool operator==(const LogLine&) const = default;
 };
 
-// Keeps the newest lines it receives; safe for concurrent senders and readers.
+// Keeps the newest lines it receives, at most maxLines of them holding at most maxBytes of text
+// (a line's text counts its characters at sizeof(wchar_t) each); the oldest go first, and a
+// line larger than maxBytes on its own is not kept. Safe for concurrent senders and readers.
 class RC_API CapturingDevice : public Output::OutputDevice
 {
 public:
-    explicit CapturingDevice(std::size_t capacity = 100000);
+    static constexpr std::size_t DefaultMaxLines = 100000;
+    static constexpr std::size_t DefaultMaxBytes = std::size_t{64} << 20;
+
+    explicit CapturingDevice(std::size_t maxLines = DefaultMaxLines, std::size_t maxBytes = DefaultMaxBytes);
     void receive(int level, std::wstring_view text) override;
     std::vector<LogLine> Lines() const;
     void Clear();
@@ -31,7 +37,9 @@ public:
 private:
     mutable std::mutex Mutex;
     std::deque<LogLine> Received;
-    std::size_t Capacity;
+    std::size_t HeldBytes{0};
+    std::size_t MaxLines;
+    std::size_t MaxBytes;
 };
 
 RC_API void AttachDevice(std::shared_ptr<Output::OutputDevice> device);
@@ -53,7 +61,4 @@ public:
 private:
     std::shared_ptr<CapturingDevice> Device;
 };
-
-// Converts wide text holding UTF-16 units to UTF-8, replacing what is not well formed with U+FFFD.
-RC_API std::string WideToUtf8Lenient(std::wstring_view text);
 } // namespace RC::StandIn

@@ -26,6 +26,27 @@ struct FieldSpec
 };
 using FieldList = std::vector<FieldSpec>;
 
+// What a property holds, as the world writes and reads it. Guid and Vector are the core struct
+// types; UInt32 only their words; Other a property that the world did not make.
+enum class FieldKind
+{
+    Bool,
+    UInt8,
+    Int32,
+    Int64,
+    UInt32,
+    Float,
+    Double,
+    Name,
+    String,
+    Guid,
+    Vector,
+    Object,
+    Struct,
+    Array,
+    Other,
+};
+
 enum class CallMode
 {
     Native,     // CurrentNativeFunction set, code pointer null
@@ -100,6 +121,13 @@ public:
     std::pair<Unreal::int32, Unreal::int32> ArrayInfo(Unreal::UObject* object, std::wstring_view field,
                                                       std::optional<Unreal::int32> capacity = std::nullopt);
 
+    // The kind of property. A struct's type and an array's element property are the ones it was
+    // defined with: values stay readable and releasable after a test has replaced them to build a
+    // broken fixture.
+    FieldKind KindOf(const Unreal::FProperty& property) const;
+    const Unreal::UScriptStruct* DefinedStruct(const Unreal::FStructProperty& property) const;
+    const Unreal::FProperty* DefinedInner(const Unreal::FArrayProperty& property) const;
+
     // Releases what a value of property's kind owns at address (strings, array storage) and zeroes it.
     void ReleaseValue(const Unreal::FProperty& property, void* address) const;
 
@@ -112,11 +140,6 @@ private:
     Unreal::UScriptStruct* CoreStruct(std::wstring_view name);
     void DestroyObject(Unreal::UObject* object);
     Unreal::FProperty& FieldOf(Unreal::UObject* object, std::wstring_view field) const;
-
-    // The types as defined: values stay readable and releasable after a test has replaced
-    // a field's struct type or an array's inner property to build a broken fixture.
-    const Unreal::UScriptStruct* DefinedStruct(const Unreal::FStructProperty& property) const;
-    const Unreal::FProperty* DefinedInner(const Unreal::FArrayProperty& property) const;
 
     std::unique_ptr<Unreal::UClass> MetaClass;
     std::map<std::wstring, std::unique_ptr<Unreal::UScriptStruct>, std::less<>> Structs;
