@@ -1,6 +1,7 @@
 // The game thread's cost of one hooked call: from the engine calling the hook to the event stored
 // in the log, with the log full, alone and while two streams and an "/events" poller read it.
-// Push alone is measured too: it waits for the log's lock while a reader copies events.
+// Push alone is measured too: it may wait for the log's lock while a reader copies handles, and
+// it wakes the waiting streams.
 #include "CaptureWorld.hpp"
 #include "LatencySamples.hpp"
 #include "ReaderLoad.hpp"

@@ -9,6 +9,8 @@
 #include <server/NumberText.hpp>
 #include <server/Route.hpp>
 
+#include <boost/json/serialize.hpp>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +77,9 @@ void CheckEventsRoute(std::string_view suffix)
     boost::beast::http::status status{};
     const boost::json::object reply = route.Handle(request, status);
     Require(status == boost::beast::http::status::ok, "GET on the events route succeeds");
+    boost::beast::http::status textStatus{};
+    Require(route.HandleText(request, textStatus) == boost::json::serialize(reply) && textStatus == status,
+            "the reply joined from the events' texts is the serialized reply");
     const boost::json::array& events = reply.at("events").as_array();
     const std::uint64_t expected = after >= HeldEvents ? 0 : HeldEvents - after;
     Require(events.size() == expected, "the reply holds the events after the number read");

@@ -19,14 +19,16 @@ echo "=== bench: machine"
 echo "$(nproc) CPUs; $(lscpu | sed -n 's/^Model name: *//p'); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 mkdir -p "$dir/results"
-for program in capture_bench event_log_bench stream_latency_bench; do
-  echo "=== bench: $program"
-  "$dir/benchmarks/$program" --benchmark_out="$dir/results/$program.csv" --benchmark_out_format=csv "$@" |
-    tee "$dir/results/$program.txt"
-done
-
+echo "=== bench: capture_bench"
+"$dir/benchmarks/capture_bench" --benchmark_out="$dir/results/capture_bench.csv" --benchmark_out_format=csv "$@" |
+  tee "$dir/results/capture_bench.txt"
 echo "=== bench: the game thread, alone and with two streams and an \"/events\" poller reading (same run)"
 "$root/scripts/game-thread-table.sh" "$dir/results/capture_bench.csv" | tee "$dir/results/game_thread.txt"
+
+for program in event_log_bench stream_latency_bench; do
+  echo "=== bench: $program"
+  "$dir/benchmarks/$program" "$@" | tee "$dir/results/$program.txt"
+done
 
 echo "=== bench: wrk load on the host beside nginx"
 "$root/scripts/load.sh" "$dir" | tee "$dir/results/load.txt"

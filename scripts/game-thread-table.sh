@@ -7,7 +7,9 @@
 set -euo pipefail
 
 awk -F, '
-  NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+  # The context lines before the header are skipped.
+  /^name,/ { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; next }
+  !("name" in col) { next }
   {
     name = $col["name"]; gsub(/"/, "", name); sub(/\/manual_time$/, "", name)
     if (name ~ /_(mean|median|stddev|cv)$/ || $col["p99_ns"] == "") next

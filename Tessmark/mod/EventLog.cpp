@@ -10,41 +10,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Readers hold the lock only to copy handles, a few microseconds at most, while a thread that sleeps
-// on a taken lock may take far longer to be woken. So the game thread tries for this long before
-// it sleeps.
-constexpr auto PushSpinTime = std::chrono::microseconds(50);
-constexpr int TriesPerClockReading = 64;
-
-bool TryLockRepeatedly(std::mutex& mutex)
-{
-    for (int attempt = 0; attempt < TriesPerClockReading; ++attempt)
-    {
-        if (mutex.try_lock())
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::unique_lock<std::mutex> LockWithoutSleeping(std::mutex& mutex)
-{
-    if (TryLockRepeatedly(mutex))
-    {
-        return std::unique_lock(mutex, std::adopt_lock);
-    }
-    const auto giveUp = Clock::now() + PushSpinTime;
-    while (Clock::now() < giveUp)
-    {
-        if (TryLockRepeatedly(mutex))
-        {
-            return std::unique_lock(mutex, std::adopt_lock);
-        }
-    }
-    return std::unique_lock(mutex);
-}
-
 // Now plus the timeout, saturating at the clock's end; a timeout of zero or less is now.
 Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
 {
@@ -78,7 +43,7 @@ void EventLog::Push(boost::json::object event)
     event.reserve(event.size() + 1);
     std::shared_ptr<const StoredEvent> dropped;
     {
-        const std::unique_lock lock = LockWithoutSleeping(mutex);
+        const std::lock_guard lock(mutex);
         const std::uint64_t seq = nextSeq++;
         records.emplace_back(seq, std::make_shared<const StoredEvent>(std::move(event), seq));
         while (records.size() > Capacity)

@@ -3,19 +3,23 @@
 -- of figures for the load script to pick up. The server closes every connection after its reply
 -- without saying so in a "Connection" field; wrk learns of it only when its next read on that
 -- connection fails, so it counts one read error per reply: those are shown as "closed", apart from
--- the errors.
+-- the errors. Requests are counted as they are made: a response() callback would make wrk copy
+-- every body into Lua, which costs more for some servers' replies than for others'.
 local budget = 0
-local answered = 0
+local made = 0
+local text
 
 function init(args)
   budget = tonumber(args[1]) or 100000
+  text = wrk.format()
 end
 
-function response()
-  answered = answered + 1
-  if answered >= budget then
+function request()
+  made = made + 1
+  if made >= budget then
     wrk.thread:stop()
   end
+  return text
 end
 
 function done(summary, latency)
