@@ -3,11 +3,7 @@
 #include <mod/EventLog.hpp>
 #include <server/Webserver.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <boost/asio/error.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -28,25 +24,23 @@ TEST(ServerPort, ListenerThatCannotBindLogsItsFailure)
 {
     RC::StandIn::SetStdoutEcho(false);
     ScopedLogCapture logs;
-    const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(occupant, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const TestPlatform::Socket occupant = TestPlatform::OpenTcpSocket();
+    ASSERT_TRUE(TestPlatform::Bind(occupant, TestPlatform::Ipv4Address(INADDR_ANY, 0)));
     ASSERT_EQ(::listen(occupant, 1), 0);
-    ASSERT_EQ(::getsockname(occupant, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const unsigned short port = ntohs(address.sin_port);
+    const unsigned short port = TestPlatform::BoundPort(occupant);
+    ASSERT_NE(port, 0);
 
-    ::setenv("MOD_MANAGEMENT_PORT", std::to_string(port).c_str(), 1);
+    TestPlatform::SetEnvironment("MOD_MANAGEMENT_PORT", std::to_string(port).c_str());
     Webserver* const server = Webserver::GetInstance();
     ASSERT_NE(server, nullptr);
-    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] Unexpected server failure: bind: Address already in use", 1));
+    // The system's own text: "Address already in use" here, Winsock's on Windows.
+    const std::string inUse = boost::system::error_code(boost::asio::error::address_in_use).message();
+    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] Unexpected server failure: bind: " + std::wstring(inUse.begin(), inUse.end()), 1));
     EXPECT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, fmt::format(L"[Tessmark] API server listening at {}\n", port)}));
     const auto lines = logs.Lines();
     const auto failure = std::ranges::find_if(lines, [](const LogLine& line) { return line.text.find(L"failure") != std::wstring::npos; });
     ASSERT_NE(failure, lines.end());
     EXPECT_EQ(failure->level, RC::LogLevel::Error);
     EXPECT_EQ(Webserver::GetInstance(), server);
-    ::close(occupant);
+    TestPlatform::CloseSocket(occupant);
 }

@@ -1,48 +1,36 @@
 #include "RawClient.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstring>
 #include <stdexcept>
 
 namespace
 {
-[[noreturn]] void Fail(const std::string& what)
+[[noreturn]] void Fail(const std::string& what, int error = TestPlatform::LastSocketError())
 {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw std::runtime_error(what + ": " + TestPlatform::SocketErrorText(error));
 }
 } // namespace
 
-RawClient::RawClient(unsigned short port) : socket(::socket(AF_INET, SOCK_STREAM, 0))
+RawClient::RawClient(unsigned short port) : socket(TestPlatform::OpenTcpSocket())
 {
-    if (socket < 0)
+    if (socket == TestPlatform::NoSocket)
     {
         Fail("socket");
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = TestPlatform::Ipv4Address(INADDR_LOOPBACK, port);
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     {
-        const int error = errno;
-        ::close(socket);
-        errno = error;
-        Fail("connect");
+        const int error = TestPlatform::LastSocketError();
+        TestPlatform::CloseSocket(socket);
+        Fail("connect", error);
     }
 }
 
 RawClient::~RawClient()
 {
-    if (socket >= 0)
+    if (socket != TestPlatform::NoSocket)
     {
-        ::close(socket);
+        TestPlatform::CloseSocket(socket);
     }
 }
 
@@ -50,7 +38,7 @@ void RawClient::Send(std::string_view bytes)
 {
     while (!bytes.empty())
     {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const std::ptrdiff_t sent = TestPlatform::SendSome(socket, bytes.data(), bytes.size());
         if (sent < 0)
         {
             Fail("send");
@@ -62,14 +50,13 @@ void RawClient::Send(std::string_view bytes)
 bool RawClient::Receive(std::chrono::steady_clock::time_point deadline, Ending& ending)
 {
     const auto remaining = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd entry{socket, POLLIN, 0};
-    if (remaining.count() <= 0 || ::poll(&entry, 1, static_cast<int>(remaining.count())) <= 0)
+    if (remaining.count() <= 0 || TestPlatform::WaitToReceive(socket, static_cast<int>(remaining.count())) <= 0)
     {
         ending = Ending::TimedOut;
         return false;
     }
     std::array<char, 65536> chunk{};
-    const ssize_t received = ::recv(socket, chunk.data(), chunk.size(), 0);
+    const std::ptrdiff_t received = TestPlatform::ReceiveSome(socket, chunk.data(), chunk.size());
     if (received > 0)
     {
         pending.append(chunk.data(), static_cast<std::size_t>(received));
@@ -80,7 +67,7 @@ bool RawClient::Receive(std::chrono::steady_clock::time_point deadline, Ending& 
         ending = Ending::ClosedCleanly;
         return false;
     }
-    if (errno == ECONNRESET)
+    if (TestPlatform::LastSocketError() == TestPlatform::ConnectionResetError)
     {
         ending = Ending::Reset;
         return false;
@@ -121,17 +108,17 @@ RawClient::ReadResult RawClient::ReadToEnd(Milliseconds timeout)
 
 void RawClient::ShutdownSend()
 {
-    ::shutdown(socket, SHUT_WR);
+    ::shutdown(socket, TestPlatform::ShutdownSending);
 }
 
 void RawClient::Reset()
 {
-    if (socket < 0)
+    if (socket == TestPlatform::NoSocket)
     {
         return;
     }
     const linger abortive{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    ::close(socket);
-    socket = -1;
+    TestPlatform::SetOption(socket, SOL_SOCKET, SO_LINGER, abortive);
+    TestPlatform::CloseSocket(socket);
+    socket = TestPlatform::NoSocket;
 }

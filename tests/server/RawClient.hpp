@@ -1,5 +1,7 @@
 #pragma once
 
+#include <TestPlatform.hpp>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -43,6 +45,6 @@ private:
     // Waits for more bytes; false at the end of the connection or of the time.
     bool Receive(std::chrono::steady_clock::time_point deadline, Ending& ending);
 
-    int socket;
+    TestPlatform::Socket socket;
     std::string pending;
 };

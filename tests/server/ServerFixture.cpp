@@ -3,11 +3,6 @@
 #include <mod/EventLog.hpp>
 #include <server/Webserver.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
@@ -65,23 +60,23 @@ unsigned short ProcessServerPort()
 
 unsigned short FreePort()
 {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (probe < 0 || ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    const TestPlatform::Socket probe = TestPlatform::OpenTcpSocket();
+    const bool bound = probe != TestPlatform::NoSocket && TestPlatform::Bind(probe, TestPlatform::Ipv4Address(INADDR_LOOPBACK, 0));
+    const unsigned short port = bound ? TestPlatform::BoundPort(probe) : 0;
+    if (probe != TestPlatform::NoSocket)
+    {
+        TestPlatform::CloseSocket(probe);
+    }
+    if (port == 0)
     {
         throw std::runtime_error("no free port");
     }
-    ::close(probe);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 void StartServer(const std::string& setting, unsigned short port)
 {
-    ::setenv("MOD_MANAGEMENT_PORT", setting.c_str(), 1);
+    TestPlatform::SetEnvironment("MOD_MANAGEMENT_PORT", setting.c_str());
     Webserver::GetInstance();
     if (!WaitUntil([port] { return AnswersStatus(port); }, std::chrono::seconds(10)))
     {
@@ -110,7 +105,7 @@ bool WaitForLinesContaining(const ScopedLogCapture& logs, std::wstring_view part
 std::string RunCurl(const std::string& arguments)
 {
     const std::string command = "curl --silent --show-error --globoff --path-as-is --max-time 10 " + arguments;
-    FILE* pipe = ::popen(command.c_str(), "r");
+    std::FILE* pipe = TestPlatform::OpenCommand(command.c_str());
     if (pipe == nullptr)
     {
         ADD_FAILURE() << "cannot run " << command;
@@ -122,7 +117,7 @@ std::string RunCurl(const std::string& arguments)
     {
         output.append(chunk.data(), read);
     }
-    const int status = ::pclose(pipe);
+    const int status = TestPlatform::CloseCommand(pipe);
     EXPECT_EQ(status, 0) << command;
     return output;
 }
