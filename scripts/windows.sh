@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds Tessmark.dll, the stand-in and the test programs for 64-bit Windows with mingw-w64 and runs
+# the tests under wine64. Boost.Thread and Lua, which Debian ships for Linux only, are built from
+# Debian's source packages, fetched once into build/windows-deps.
+#
+#   scripts/windows.sh [--build-only]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/build/windows-deps"
+dir="$root/build/windows"
+jobs=${TESSMARK_JOBS:-$(nproc)}
+
+# apt-get with a deb-src list and state of its own, so that the machine's apt setup stays as it is.
+fetch_sources() {
+  local apt="$deps/apt"
+  if [[ -d "$deps/boost/libs/thread/src" && -d "$deps/lua/src" ]]; then
+    return
+  fi
+  echo "=== windows: fetch Boost and Lua sources"
+  rm -rf "$apt" "$deps/boost" "$deps/lua"
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/download"
+  # The mirrors this machine already uses, as source entries.
+  local list
+  for list in /etc/apt/sources.list.d/*.sources; do
+    sed -n '/^Types:.*\bdeb\b/,/^$/p' "$list" | sed 's/^Types:.*/Types: deb-src/'
+  done >"$apt/sources/debian-src.sources"
+  local options=(-qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
+                 -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
+  apt-get "${options[@]}" update
+  (cd "$apt/download" && apt-get "${options[@]}" source --download-only boost1.81 lua5.4)
+
+  mkdir -p "$deps/boost" "$deps/lua"
+  tar -xf "$apt"/download/boost1.81_*.orig.tar.* -C "$deps/boost" --strip-components=1 --wildcards '*/libs/thread/src'
+  tar -xf "$apt"/download/lua5.4_*.orig.tar.* -C "$deps/lua" --strip-components=1 --wildcards '*/src'
+  rm -rf "$apt/download"
+}
+
+fetch_sources
+echo "=== windows: configure and build"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSMARK_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MingwW64.cmake" -DTESSMARK_WINDOWS_DEPS="$deps"
+# The build lists each test program's cases by running it under wine64: the first start fills the
+# prefix, and doing it once here keeps the parallel starts from racing on it.
+WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
+cmake --build "$dir" -j "$jobs"
+if [[ "${1:-}" == "--build-only" ]]; then
+  exit 0
+fi
+
+echo "=== windows: tests under wine64"
+ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
