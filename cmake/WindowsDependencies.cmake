@@ -75,7 +75,15 @@ foreach(runtime_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   file(COPY ${runtime_path} DESTINATION ${CMAKE_BINARY_DIR})
 endforeach()
 
-# Test programs run under wine64 in a prefix of this build's own.
+# Test programs run under wine64 in a prefix of this build's own. The first start fills the prefix;
+# doing it here keeps the build's and ctest's parallel starts from racing on it.
 find_program(TESSMARK_WINE wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all ${TESSMARK_WINE})
+set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix} WINEDEBUG=-all ${TESSMARK_WINE})
+if(NOT EXISTS ${wine_prefix}/system.reg)
+  message(STATUS "Filling the wine prefix ${wine_prefix}")
+  execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "wine64 cannot start in ${wine_prefix}")
+  endif()
+endif()

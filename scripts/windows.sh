@@ -2,8 +2,6 @@
 # Builds Tessmark.dll, the stand-in and the test programs for 64-bit Windows with mingw-w64 and runs
 # the tests under wine64. Boost.Thread and Lua, which Debian ships for Linux only, are built from
 # Debian's source packages, fetched once into build/windows-deps.
-#
-#   scripts/windows.sh [--build-only]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,11 +18,13 @@ fetch_sources() {
   echo "=== windows: fetch Boost and Lua sources"
   rm -rf "$apt" "$deps/boost" "$deps/lua"
   mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/download"
-  # The mirrors this machine already uses, as source entries.
-  local list
-  for list in /etc/apt/sources.list.d/*.sources; do
-    sed -n '/^Types:.*\bdeb\b/,/^$/p' "$list" | sed 's/^Types:.*/Types: deb-src/'
-  done >"$apt/sources/debian-src.sources"
+  # The Debian mirrors this machine already uses, as source entries: deb822 stanzas and one-line entries.
+  shopt -s nullglob
+  local stanzas=(/etc/apt/sources.list.d/*.sources) lines=(/etc/apt/sources.list.d/*.list)
+  if [[ -f /etc/apt/sources.list ]]; then lines+=(/etc/apt/sources.list); fi
+  awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+    /dev/null "${stanzas[@]}" >"$apt/sources/debian-src.sources"
+  sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /dev/null "${lines[@]}" >"$apt/sources/debian-src.list"
   local options=(-qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
                  -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
   apt-get "${options[@]}" update
@@ -40,13 +40,8 @@ fetch_sources
 echo "=== windows: configure and build"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSMARK_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MingwW64.cmake" -DTESSMARK_WINDOWS_DEPS="$deps"
-# The build lists each test program's cases by running it under wine64: the first start fills the
-# prefix, and doing it once here keeps the parallel starts from racing on it.
-WINEPREFIX="$dir/wine-prefix" WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
 cmake --build "$dir" -j "$jobs"
-if [[ "${1:-}" == "--build-only" ]]; then
-  exit 0
-fi
 
 echo "=== windows: tests under wine64"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+echo "=== windows: done in ${SECONDS} s"
