@@ -38,7 +38,9 @@ fetch_sources() {
 
 fetch_sources
 echo "=== windows: configure and build"
+# -O1: this stage checks behaviour, not speed, and -O1 compiles markedly faster than -O3.
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSMARK_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MingwW64.cmake" -DTESSMARK_WINDOWS_DEPS="$deps"
 cmake --build "$dir" -j "$jobs"
 
