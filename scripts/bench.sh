@@ -12,7 +12,7 @@ dir="$root/build/bench"
 
 echo "=== bench: configure and build (Release)"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSMARK_BUILD_BENCHMARKS=ON \
-  -DTESSMARK_BUILD_TESTS=OFF -DTESSMARK_WINDOWS_CHECK=OFF >/dev/null
+  -DTESSMARK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" --target tessmark-benchmarks tessmark-host -j "$(nproc)"
 
 echo "=== bench: machine"

@@ -15,7 +15,7 @@ dir="$root/build/fuzz"
 echo "=== fuzz: configure and build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSMARK_SANITIZE=address,undefined -DTESSMARK_BUILD_FUZZERS=ON -DTESSMARK_BUILD_TESTS=OFF \
-  -DTESSMARK_WINDOWS_CHECK=OFF >/dev/null
+  >/dev/null
 cmake --build "$dir" --target tessmark-fuzzers -j "$(nproc)"
 
 if (($#)); then

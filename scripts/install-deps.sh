@@ -7,7 +7,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-thread1.81-dev libboost-system1.81-dev
   libfmt-dev liblua5.4-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix
+  g++-mingw-w64-x86-64-posix wine64 xz-utils
   clang-14 libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--with-bench" ]]; then

@@ -18,7 +18,7 @@ seed=${SOAK_SEED:-$RANDOM}
 source "$root/scripts/host-control.sh"
 
 if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSMARK_WINDOWS_CHECK=OFF >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$dir" --target tessmark-host tessmark-soak-client -j "$(nproc)" >/dev/null
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole suite twice: under
-# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer; then runs every fuzz
-# target for about a minute and a one-minute soak of the host from the first build.
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer; then builds the Windows
+# DLLs and test programs with mingw-w64 and runs them under wine64; then runs every fuzz target for
+# about a minute and a one-minute soak of the host from the first build.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +25,10 @@ run_suite() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
-run_suite asan "address,undefined" -DTESSMARK_WINDOWS_CHECK=ON
-run_suite tsan "thread" -DTESSMARK_WINDOWS_CHECK=OFF
+run_suite asan "address,undefined"
+run_suite tsan "thread"
+
+TESSMARK_JOBS="$jobs" "$root/scripts/windows.sh"
 
 "$root/scripts/fuzz.sh"
 "$root/scripts/soak.sh" "$root/build/asan"

@@ -2,6 +2,7 @@
 #include <LuaMadeSimple/LuaMadeSimple.hpp>
 #include <StandIn/Hooks.hpp>
 #include <StandIn/LogCapture.hpp>
+#include <TestPlatform.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
     {
         RC::StandIn::SetStdoutEcho(false);
         // Let the system pick the server's port, so that parallel test runs never collide.
-        setenv("MOD_MANAGEMENT_PORT", "0", 1);
+        TestPlatform::SetEnvironment("MOD_MANAGEMENT_PORT", "0");
     }
 
     RC::StandIn::ScopedLogCapture log;

@@ -1,13 +1,14 @@
 #include <mod/HookManager.hpp>
 #include <mod/TessmarkMod.hpp>
 
+#include <ModLibrary.hpp>
+#include <TestPlatform.hpp>
+
 #include <StandIn/Hooks.hpp>
 #include <StandIn/LogCapture.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
@@ -36,16 +37,10 @@ protected:
 // The built library itself, as the loader sees it.
 TEST_F(ModEntry, LoadedLibraryAnnouncesTheModAndHandsItBack)
 {
-    const std::unique_ptr<void, int (*)(void*)> library(dlopen(TESSMARK_MOD_PATH, RTLD_NOW | RTLD_LOCAL), dlclose);
-    ASSERT_NE(library, nullptr) << dlerror();
-    using Start = RC::CppUserModBase* (*)();
-    using Uninstall = void (*)(RC::CppUserModBase*);
-    const auto start = reinterpret_cast<Start>(dlsym(library.get(), "start_mod"));
-    const auto uninstall = reinterpret_cast<Uninstall>(dlsym(library.get(), "uninstall_mod"));
-    ASSERT_NE(start, nullptr);
-    ASSERT_NE(uninstall, nullptr);
+    // Throws when the library or one of its two exports is missing.
+    const Host::ModLibrary library(TESSMARK_MOD_PATH);
 
-    RC::CppUserModBase* mod = start();
+    RC::CppUserModBase* mod = library.StartMod();
 
     ASSERT_NE(mod, nullptr);
     EXPECT_EQ(mod->ModName, L"Tessmark");
@@ -56,10 +51,10 @@ TEST_F(ModEntry, LoadedLibraryAnnouncesTheModAndHandsItBack)
     EXPECT_TRUE(RC::StandIn::LiveHooks().empty());
 
     log.Clear();
-    uninstall(nullptr);
+    library.UninstallMod(nullptr);
     EXPECT_TRUE(log.Lines().empty());
 
-    uninstall(mod);
+    library.UninstallMod(mod);
     EXPECT_THAT(log.Lines(), ElementsAre(LogLine{1, L"Unregistering 0 hooks..."},
                                          LogLine{1, L"All hooks unregistered."}));
 }
@@ -83,7 +78,8 @@ TEST_F(ModEntry, UninstallReleasesEveryHook)
 // The library's own dynamic symbols, as nm lists them.
 std::set<std::string> DefinedDynamicSymbols(const std::string& library)
 {
-    const std::unique_ptr<FILE, int (*)(FILE*)> nm(popen(("nm -D --defined-only " + library).c_str(), "r"), pclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> nm(
+        TestPlatform::OpenCommand(("nm -D --defined-only " + library).c_str()), TestPlatform::CloseCommand);
     std::set<std::string> names;
     if (!nm)
     {

@@ -17,7 +17,11 @@ std::string EventsBody(const std::vector<int>& seqs)
     std::string body = R"({"events":[)";
     for (const int seq : seqs)
     {
-        body += (seq == seqs.front() ? "" : ",") + StoredEventJson(seq, static_cast<std::uint64_t>(seq));
+        if (seq != seqs.front())
+        {
+            body += ',';
+        }
+        body += StoredEventJson(seq, static_cast<std::uint64_t>(seq));
     }
     return body + "]}";
 }

@@ -82,9 +82,8 @@ TEST(SendInChunks, StopsAtTheFirstFailedSend)
 
 TEST(IsClientGone, SilencesOnlyNotConnectedResetAndBrokenPipe)
 {
-    const auto& system = boost::system::system_category();
     const auto& generic = boost::system::generic_category();
-    EXPECT_TRUE(IsClientGone({ENOTCONN, system}));
+    EXPECT_TRUE(IsClientGone(boost::asio::error::not_connected));
     EXPECT_TRUE(IsClientGone(boost::system::errc::make_error_code(boost::system::errc::not_connected)));
     EXPECT_TRUE(IsClientGone(boost::asio::error::connection_reset));
     EXPECT_TRUE(IsClientGone(boost::asio::error::broken_pipe));

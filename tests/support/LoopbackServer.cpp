@@ -1,13 +1,13 @@
 #include "LoopbackServer.hpp"
 
 #include "RawClient.hpp"
+#include "TestPlatform.hpp"
 
 #include <server/Webserver.hpp>
 
 #include <StandIn/LogCapture.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,11 +37,7 @@ unsigned short PickFreePort()
 
 void SetPortSetting(const std::string& setting)
 {
-#if defined(_WIN32)
-    ::_putenv_s("MOD_MANAGEMENT_PORT", setting.c_str());
-#else
-    ::setenv("MOD_MANAGEMENT_PORT", setting.c_str(), 1);
-#endif
+    TestPlatform::SetEnvironment("MOD_MANAGEMENT_PORT", setting.c_str());
 }
 
 bool AnswersStatus(unsigned short port)
