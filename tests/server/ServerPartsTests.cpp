@@ -95,6 +95,7 @@ TEST(IsClientGone, SilencesOnlyNotConnectedResetAndBrokenPipe)
     EXPECT_FALSE(IsClientGone(boost::asio::error::timed_out));
 #if defined(_WIN32)
     // What Asio's names stand for there: WSAECONNRESET and ERROR_BROKEN_PIPE.
+    const auto& system = boost::system::system_category();
     EXPECT_TRUE(IsClientGone({10054, system}));
     EXPECT_TRUE(IsClientGone({109, system}));
 #endif
