@@ -113,7 +113,9 @@ int ExportStructAsText(const Lua& lua)
         return 1;
     }
     const std::wstring wideName = ToWide(propertyName);
-    const FProperty* property = object->GetPropertyByNameInChain(wideName.c_str());
+    // The engine's lookup stops at the first NUL, so such a name would find a shorter one.
+    const bool namesNoProperty = wideName.find(L'\0') != std::wstring::npos;
+    const FProperty* property = namesNoProperty ? nullptr : object->GetPropertyByNameInChain(wideName.c_str());
     if (property == nullptr)
     {
         lua.set_string("");

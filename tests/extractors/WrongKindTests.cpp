@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,8 +56,8 @@ enum class Variant
     Missing,
 };
 
-// The types of one run: every type name carries the run's suffix, and the field under test
-// keeps its kind, takes the case's kind, or is left out.
+// The types of one run, derived from the game's: every type name carries the run's suffix, and
+// the field under test keeps its kind, takes the case's kind, or is left out.
 class Layout
 {
 public:
@@ -65,24 +67,29 @@ public:
     }
 
     std::wstring Name(std::wstring_view type) const { return std::wstring(type) + Suffix; }
-    std::wstring ArrayOf(std::wstring_view type) const { return L"array<" + Name(type) + L">"; }
 
-    FieldList Fields(std::wstring_view type, FieldList fields) const
+    // The game's fields of type after the fields front, which put them at other offsets.
+    FieldList Fields(std::wstring_view type, FieldList front = {}) const
     {
-        for (auto field = fields.begin(); field != fields.end(); ++field)
+        return Changed(type, Joined(std::move(front), InRun(HalvernFields(type))));
+    }
+
+    // The game's parameters of the function named event after the parameters front.
+    FieldList Params(std::string_view event, FieldList front = {}) const
+    {
+        return Changed(L"params", Joined(std::move(front), InRun(HalvernParams(event))));
+    }
+
+    // fields of type with the run's change to the field under test.
+    FieldList Changed(std::wstring_view type, FieldList fields) const
+    {
+        if (Change == Variant::AsDefined || type != Wrong.type)
         {
-            if (Targets(type, field->name))
-            {
-                Applied = true;
-                if (Change == Variant::Missing)
-                {
-                    fields.erase(field);
-                    break;
-                }
-                field->kind = Wrong.kind;
-            }
+            return fields;
         }
-        return fields;
+        Applied = Applied || std::ranges::any_of(fields, [&](const auto& field) { return field.name == Wrong.field; });
+        return Change == Variant::Missing ? Without(std::move(fields), {Wrong.field})
+                                          : Retyped(std::move(fields), Wrong.field, Wrong.kind);
     }
 
     // A value of the case's kind that no read of the expected kind may take for its own: a
@@ -106,6 +113,26 @@ private:
     bool Targets(std::wstring_view type, std::wstring_view field) const
     {
         return Change != Variant::AsDefined && type == Wrong.type && field == Wrong.field;
+    }
+
+    // fields with the game's struct kinds ("Money", "array<Company>") naming the run's structs.
+    FieldList InRun(FieldList fields) const
+    {
+        for (auto& field : fields)
+        {
+            for (const auto& type : RC::StandIn::HalvernWorld().structs)
+            {
+                if (field.kind == type.name)
+                {
+                    field.kind = Name(type.name);
+                }
+                else if (field.kind == L"array<" + type.name + L">")
+                {
+                    field.kind = L"array<" + Name(type.name) + L">";
+                }
+            }
+        }
+        return fields;
     }
 
     std::optional<Value> Poison() const
@@ -155,20 +182,15 @@ struct Call
     UObject* self{nullptr};
 };
 
-// A hooked call: its extractor, its parameters, and how one run builds its types and objects.
+// A hooked call: its extractor, how one run builds its objects, and any parameters before the
+// game's own.
 struct Family
 {
     const char* event;
     EventExtractor extractor;
-    std::function<FieldList(const Layout&)> params;
     std::function<Call(PlayerWorld&, const Layout&)> build;
+    FieldList paramsBefore{};
 };
-
-// Parameters that name no type of the run.
-std::function<FieldList(const Layout&)> Params(FieldList params)
-{
-    return [params = std::move(params)](const Layout&) { return params; };
-}
 
 // The stored data (or "dropped") and the lines of one call.
 using Outcome = std::pair<std::string, std::vector<LogLine>>;
@@ -193,7 +215,7 @@ private:
     {
         const Layout layout(GetParam(), variant, suffix);
         const Call call = family.build(world, layout);
-        Redefine(layout.Fields(L"params", family.params(layout)));
+        Redefine(layout.Params(family.event, family.paramsBefore));
         const auto data = Run(layout.Values(L"params", call.args), RC::StandIn::CallMode::Native, call.self);
         EXPECT_TRUE(layout.WasApplied()) << "no field " << GetParam().name;
         return {data ? boost::json::serialize(*data) : "dropped", Lines()};
@@ -205,15 +227,13 @@ TEST_P(WrongKindTest, IsHandledAsTheMissingField)
     Check();
 }
 
-// The money struct of one run; its first 8 bytes differ from its "BaseValue".
-std::wstring DefineMoney(PlayerWorld& world, const Layout& layout)
+// Defines the money struct of one run once; its first 8 bytes differ from its "BaseValue".
+void DefineMoney(PlayerWorld& world, const Layout& layout)
 {
-    const std::wstring name = layout.Name(L"Money");
-    if (world.FindStruct(name) == nullptr)
+    if (world.FindStruct(layout.Name(L"Money")) == nullptr)
     {
-        world.DefineStruct(name, layout.Fields(L"Money", {{L"RawAmount", L"int64"}, {L"BaseValue", L"int64"}}));
+        world.DefineStruct(layout.Name(L"Money"), layout.Changed(L"Money", MoneyFields()));
     }
-    return name;
 }
 
 Value Money(const Layout& layout, RC::Unreal::int64 raw, RC::Unreal::int64 baseValue)
@@ -221,41 +241,31 @@ Value Money(const Layout& layout, RC::Unreal::int64 raw, RC::Unreal::int64 baseV
     return layout.Values(L"Money", {{L"RawAmount", raw}, {L"BaseValue", baseValue}});
 }
 
-// The cargo of the cargo calls (ServerCargoArrived, ServerLoadCargo, ServerDespawnCargo).
-UObject* NewCargo(PlayerWorld& world, const Layout& layout)
+// A cargo of the run, with the values of extra after the ones that every cargo call reads.
+UObject* NewCargo(PlayerWorld& world, const Layout& layout, const StructValue& extra = {})
 {
-    const std::wstring money = DefineMoney(world, layout);
+    DefineMoney(world, layout);
     UClass* cls = world.FindClass(layout.Name(L"Cargo"));
-    cls = cls != nullptr ? cls
-                         : world.DefineClass(layout.Name(L"Cargo"),
-                                    layout.Fields(L"Cargo", {{L"Net_CargoKey", L"name"},
-                                                             {L"Net_DeliveryId", L"int32"},
-                                                             {L"Net_Payment", money},
-                                                             {L"Net_Damage", L"float"},
-                                                             {L"Net_Weight", L"float"},
-                                                             {L"Net_TimeLeftSeconds", L"float"},
-                                                             {L"Net_DestinationLocation", L"vector"},
-                                                             {L"Net_SenderAbsoluteLocation", L"vector"}}));
-    return world.NewObject(cls, layout.Values(L"Cargo", {{L"Net_CargoKey", L"Tea"},
-                                                         {L"Net_DeliveryId", 7},
-                                                         {L"Net_Payment", Money(layout, 1, 1500)},
-                                                         {L"Net_Damage", 0.5},
-                                                         {L"Net_Weight", 12.5},
-                                                         {L"Net_TimeLeftSeconds", 30.0},
-                                                         {L"Net_DestinationLocation", Vector3{1, 2, 3}},
-                                                         {L"Net_SenderAbsoluteLocation", Vector3{4, 5, 6}}}));
+    cls = cls != nullptr ? cls : world.DefineClass(layout.Name(L"Cargo"), layout.Fields(L"Cargo"));
+    StructValue values{{L"Net_CargoKey", L"Tea"},
+                       {L"Net_DeliveryId", 7},
+                       {L"Net_Payment", Money(layout, 1, 1500)},
+                       {L"Net_Damage", 0.5},
+                       {L"Net_Weight", 12.5},
+                       {L"Net_TimeLeftSeconds", 30.0},
+                       {L"Net_DestinationLocation", Vector3{1, 2, 3}},
+                       {L"Net_SenderAbsoluteLocation", Vector3{4, 5, 6}}};
+    values.insert(values.end(), extra.begin(), extra.end());
+    return world.NewObject(cls, layout.Values(L"Cargo", values));
 }
 
-const Family CargoArrived{"ServerCargoArrived", ExtractCargoArrived, Params({{L"Cargos", L"array<object>"}}),
-                          [](PlayerWorld& world, const Layout& layout) {
+const Family CargoArrived{"ServerCargoArrived", ExtractCargoArrived, [](PlayerWorld& world, const Layout& layout) {
                               return Call{{{L"Cargos", ArrayValue{NewCargo(world, layout), NewCargo(world, layout)}}}};
                           }};
-const Family LoadCargo{"ServerLoadCargo", ExtractLoadCargo, Params({{L"Cargo", L"object"}, {L"bReposition", L"bool"}}),
-                       [](PlayerWorld& world, const Layout& layout) {
+const Family LoadCargo{"ServerLoadCargo", ExtractLoadCargo, [](PlayerWorld& world, const Layout& layout) {
                            return Call{{{L"Cargo", NewCargo(world, layout)}, {L"bReposition", true}}};
                        }};
-const Family DespawnCargo{"ServerDespawnCargo", ExtractDespawnCargo, Params({{L"Cargo", L"object"}}),
-                          [](PlayerWorld& world, const Layout& layout) {
+const Family DespawnCargo{"ServerDespawnCargo", ExtractDespawnCargo, [](PlayerWorld& world, const Layout& layout) {
                               return Call{{{L"Cargo", NewCargo(world, layout)}}};
                           }};
 
@@ -280,62 +290,47 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // The pickup's cargo, moved last by another player whose GUID the event names.
-const Family PickupCargo{
-    "ServerPickupCargo", ExtractPickupCargo, Params({{L"Cargo", L"object"}}), [](PlayerWorld& world, const Layout& layout) {
-        UClass* stateClass =
-            world.DefineClass(layout.Name(L"PreviousState"), layout.Fields(L"PreviousState", {{L"CharacterGuid", L"guid"}}));
-        UClass* controllerClass = world.DefineClass(layout.Name(L"PreviousController"),
-                                                    layout.Fields(L"PreviousController", {{L"PlayerState", L"object"}}));
-        UObject* state = world.NewObject(stateClass, layout.Values(L"PreviousState", {{L"CharacterGuid", FGuid{1, 2, 3, 4}}}));
-        UObject* controller =
-            world.NewObject(controllerClass, layout.Values(L"PreviousController", {{L"PlayerState", state}}));
-        const std::wstring money = DefineMoney(world, layout);
-        UClass* cargoClass = world.DefineClass(layout.Name(L"PickupCargo"),
-                                               layout.Fields(L"PickupCargo", {{L"Net_CargoKey", L"name"},
-                                                                              {L"Net_DeliveryId", L"int32"},
-                                                                              {L"Net_Damage", L"float"},
-                                                                              {L"Net_Weight", L"float"},
-                                                                              {L"Net_TimeLeftSeconds", L"float"},
-                                                                              {L"Net_Payment", money},
-                                                                              {L"Net_OwnerName", L"string"},
-                                                                              {L"Server_LastMovementOwnerPC", L"object"}}));
-        UObject* cargo = world.NewObject(cargoClass, layout.Values(L"PickupCargo", {{L"Net_CargoKey", L"Tea"},
-                                                                                    {L"Net_DeliveryId", 7},
-                                                                                    {L"Net_Damage", 0.5},
-                                                                                    {L"Net_Weight", 12.5},
-                                                                                    {L"Net_TimeLeftSeconds", 30.0},
-                                                                                    {L"Net_Payment", Money(layout, 1, 1500)},
-                                                                                    {L"Net_OwnerName", L"Ann"},
-                                                                                    {L"Server_LastMovementOwnerPC", controller}}));
-        return Call{{{L"Cargo", cargo}}};
-    }};
+const Family PickupCargo{"ServerPickupCargo", ExtractPickupCargo, [](PlayerWorld& world, const Layout& layout) {
+                             UClass* stateClass = world.DefineClass(layout.Name(L"HalvernPlayerState"),
+                                                                    layout.Fields(L"HalvernPlayerState"));
+                             UClass* controllerClass = world.DefineClass(
+                                 layout.Name(L"HalvernPlayerController"),
+                                 Only(layout.Fields(L"HalvernPlayerController"), {L"PlayerState"}));
+                             UObject* state = world.NewObject(
+                                 stateClass, layout.Values(L"HalvernPlayerState", {{L"CharacterGuid", FGuid{1, 2, 3, 4}}}));
+                             UObject* controller = world.NewObject(
+                                 controllerClass, layout.Values(L"HalvernPlayerController", {{L"PlayerState", state}}));
+                             return Call{{{L"Cargo", NewCargo(world, layout,
+                                                              {{L"Net_OwnerName", L"Ann"},
+                                                               {L"Server_LastMovementOwnerPC", controller}})}}};
+                         }};
 
 INSTANTIATE_TEST_SUITE_P(
     Pickup, WrongKindTest,
     testing::Values(WrongKind{"CargoAsNumber", &PickupCargo, L"params", L"Cargo", L"int64"},
-                    WrongKind{"CargoKeyAsNumber", &PickupCargo, L"PickupCargo", L"Net_CargoKey", L"int64"},
-                    WrongKind{"DeliveryIdAsFloat", &PickupCargo, L"PickupCargo", L"Net_DeliveryId", L"float"},
-                    WrongKind{"TimeLeftAsInt32", &PickupCargo, L"PickupCargo", L"Net_TimeLeftSeconds", L"int32"},
-                    WrongKind{"PaymentAsNumber", &PickupCargo, L"PickupCargo", L"Net_Payment", L"int64"},
+                    WrongKind{"CargoKeyAsNumber", &PickupCargo, L"Cargo", L"Net_CargoKey", L"int64"},
+                    WrongKind{"DeliveryIdAsFloat", &PickupCargo, L"Cargo", L"Net_DeliveryId", L"float"},
+                    WrongKind{"TimeLeftAsInt32", &PickupCargo, L"Cargo", L"Net_TimeLeftSeconds", L"int32"},
+                    WrongKind{"PaymentAsNumber", &PickupCargo, L"Cargo", L"Net_Payment", L"int64"},
                     WrongKind{"BaseValueAsDouble", &PickupCargo, L"Money", L"BaseValue", L"double"},
-                    WrongKind{"OwnerNameAsNumber", &PickupCargo, L"PickupCargo", L"Net_OwnerName", L"int64"},
-                    WrongKind{"OwnerNameAsName", &PickupCargo, L"PickupCargo", L"Net_OwnerName", L"name"},
-                    WrongKind{"PreviousOwnerAsNumber", &PickupCargo, L"PickupCargo", L"Server_LastMovementOwnerPC",
+                    WrongKind{"OwnerNameAsNumber", &PickupCargo, L"Cargo", L"Net_OwnerName", L"int64"},
+                    WrongKind{"OwnerNameAsName", &PickupCargo, L"Cargo", L"Net_OwnerName", L"name"},
+                    WrongKind{"PreviousOwnerAsNumber", &PickupCargo, L"Cargo", L"Server_LastMovementOwnerPC",
                               L"int64"},
-                    WrongKind{"PreviousPlayerStateAsNumber", &PickupCargo, L"PreviousController", L"PlayerState",
-                              L"int64"},
-                    WrongKind{"PreviousGuidAsNumber", &PickupCargo, L"PreviousState", L"CharacterGuid", L"int32"},
-                    WrongKind{"PreviousGuidAsVector", &PickupCargo, L"PreviousState", L"CharacterGuid", L"vector"}),
+                    WrongKind{"PreviousPlayerStateAsNumber", &PickupCargo, L"HalvernPlayerController",
+                              L"PlayerState", L"int64"},
+                    WrongKind{"PreviousGuidAsNumber", &PickupCargo, L"HalvernPlayerState", L"CharacterGuid",
+                              L"int32"},
+                    WrongKind{"PreviousGuidAsVector", &PickupCargo, L"HalvernPlayerState", L"CharacterGuid",
+                              L"vector"}),
     CaseName());
 
-const Family TeleportCharacter{
-    "ServerTeleportCharacter", ExtractTeleportCharacter,
-    Params({{L"AbsoluteLocation", L"vector"}, {L"bCharge", L"bool"}, {L"bIsRespawn", L"bool"}}),
-    [](PlayerWorld&, const Layout&) {
-        return Call{{{L"AbsoluteLocation", Vector3{1, 2, 3}}, {L"bCharge", true}, {L"bIsRespawn", false}}};
-    }};
-const Family RespawnCharacter{"ServerRespawnCharacter", ExtractRespawnCharacter, Params({{L"AbsoluteLocation", L"vector"}}),
-                              [](PlayerWorld&, const Layout&) {
+const Family TeleportCharacter{"ServerTeleportCharacter", ExtractTeleportCharacter, [](PlayerWorld&, const Layout&) {
+                                   return Call{{{L"AbsoluteLocation", Vector3{1, 2, 3}},
+                                                {L"bCharge", true},
+                                                {L"bIsRespawn", false}}};
+                               }};
+const Family RespawnCharacter{"ServerRespawnCharacter", ExtractRespawnCharacter, [](PlayerWorld&, const Layout&) {
                                   return Call{{{L"AbsoluteLocation", Vector3{1, 2, 3}}}};
                               }};
 
@@ -348,10 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 const Family PatrolPoint{"ServerArrivedAtPolicePatrolPoint", ExtractArrivedAtPolicePatrolPoint,
-                         Params({{L"PatrolPointId", L"int32"}}),
                          [](PlayerWorld&, const Layout&) { return Call{{{L"PatrolPointId", -3}}}; }};
 const Family PullOverResponse{"ServerSelectPolicePullOverPenaltyResponse", ExtractSelectPolicePullOverPenaltyResponse,
-                              Params({{L"bWarningOnly", L"bool"}}),
                               [](PlayerWorld&, const Layout&) { return Call{{{L"bWarningOnly", true}}}; }};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -362,23 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongKind{"WarningOnlyAsVector", &PullOverResponse, L"params", L"bWarningOnly", L"vector"}),
     CaseName());
 
-// A signed contract, and a player whose first company has a contract in progress.
+// A signed contract, and a player whose first company has a contract in progress. A member
+// before each one read puts it at another offset than its type's start.
 const Family SignContract{
     "ServerSignContract", ExtractSignContract,
-    [](const Layout& layout) { return FieldList{{L"Cargo", L"object"}, {L"Contract", layout.Name(L"Contract")}}; },
     [](PlayerWorld& world, const Layout& layout) {
-        const std::wstring money = DefineMoney(world, layout);
-        world.DefineStruct(layout.Name(L"Contract"), layout.Fields(L"Contract", {{L"Item", L"string"},
-                                                                                  {L"Amount", L"float"},
-                                                                                  {L"CompletionPayment", money},
-                                                                                  {L"Cost", money}}));
+        DefineMoney(world, layout);
+        world.DefineStruct(layout.Name(L"Contract"), layout.Fields(L"Contract"));
         world.DefineStruct(layout.Name(L"ContractInProgress"),
-                           layout.Fields(L"ContractInProgress", {{L"Serial", L"int32"}, {L"Guid", L"guid"}}));
-        world.DefineStruct(layout.Name(L"Company"),
-                           layout.Fields(L"Company", {{L"Name", L"string"},
-                                                      {L"ContractsInProgress", layout.ArrayOf(L"ContractInProgress")}}));
-        UClass* player = world.DefineClass(layout.Name(L"ContractPlayer"),
-                                           layout.Fields(L"ContractPlayer", {{L"Companies", layout.ArrayOf(L"Company")}}),
+                           layout.Fields(L"ContractInProgress", {{L"Serial", L"int32"}}));
+        world.DefineStruct(layout.Name(L"Company"), layout.Fields(L"Company", {{L"Name", L"string"}}));
+        UClass* player = world.DefineClass(layout.Name(L"HalvernPlayerController"),
+                                           Only(layout.Fields(L"HalvernPlayerController"), {L"Companies"}),
                                            world.ControllerClass);
         const ArrayValue contracts{
             layout.Values(L"ContractInProgress", {{L"Serial", 1}, {L"Guid", FGuid{1, 2, 3, 4}}})};
@@ -387,11 +375,13 @@ const Family SignContract{
                                                               {L"Amount", 2.5},
                                                               {L"CompletionPayment", Money(layout, 1, -100)},
                                                               {L"Cost", Money(layout, 2, 50)}});
-        UObject* self = world.NewPlayer(PlayerGuid, player, layout.Values(L"ContractPlayer", {{L"Companies", companies}}));
+        UObject* self =
+            world.NewPlayer(PlayerGuid, player, layout.Values(L"HalvernPlayerController", {{L"Companies", companies}}));
         return Call{{{L"Contract", terms}}, self};
-    }};
+    },
+    {{L"Cargo", L"object"}}};
 const Family ContractCargoDelivered{"ServerContractCargoDelivered", ExtractContractCargoDelivered,
-                                    Params({{L"ContractGuid", L"guid"}}), [](PlayerWorld&, const Layout&) {
+                                    [](PlayerWorld&, const Layout&) {
                                         return Call{{{L"ContractGuid", FGuid{5, 6, 7, 8}}}};
                                     }};
 
@@ -403,8 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongKind{"AmountAsInt32", &SignContract, L"Contract", L"Amount", L"int32"},
                     WrongKind{"CompletionPaymentAsNumber", &SignContract, L"Contract", L"CompletionPayment", L"int64"},
                     WrongKind{"BaseValueAsDouble", &SignContract, L"Money", L"BaseValue", L"double"},
-                    WrongKind{"CompaniesAsNumber", &SignContract, L"ContractPlayer", L"Companies", L"int64"},
-                    WrongKind{"CompaniesAsArrayOfNumbers", &SignContract, L"ContractPlayer", L"Companies",
+                    WrongKind{"CompaniesAsNumber", &SignContract, L"HalvernPlayerController", L"Companies", L"int64"},
+                    WrongKind{"CompaniesAsArrayOfNumbers", &SignContract, L"HalvernPlayerController", L"Companies",
                               L"array<int64>"},
                     WrongKind{"ContractsInProgressAsNumber", &SignContract, L"Company", L"ContractsInProgress",
                               L"int64"},
@@ -414,57 +404,40 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 const Family PassengerArrived{
-    "ServerPassengerArrived", ExtractPassengerArrived, Params({{L"PassengerComponent", L"object"}}),
-    [](PlayerWorld& world, const Layout& layout) {
-        const std::wstring money = DefineMoney(world, layout);
-        UClass* cls = world.DefineClass(layout.Name(L"Passenger"),
-                                        layout.Fields(L"Passenger", {{L"Net_Payment", money},
-                                                                     {L"Net_PassengerType", L"uint8"},
-                                                                     {L"Net_Distance", L"float"},
-                                                                     {L"Net_PassengerFlags", L"int32"},
-                                                                     {L"Net_LCComfortSatisfaction", L"int32"},
-                                                                     {L"Net_TimeLimitPoint", L"int32"},
-                                                                     {L"Net_TimeLimitToDestination", L"float"},
-                                                                     {L"Net_TimeLimitToDestinationFromStart", L"float"},
-                                                                     {L"Net_SearchAndRescueRadiusRatio", L"float"},
-                                                                     {L"Net_DestinationLocation", L"vector"},
-                                                                     {L"Net_StartLocation", L"vector"}}));
-        UObject* component = world.NewObject(cls, layout.Values(L"Passenger", {{L"Net_Payment", Money(layout, 1500, 9)},
-                                                                               {L"Net_PassengerType", 2},
-                                                                               {L"Net_Distance", 10.5},
-                                                                               {L"Net_PassengerFlags", 3},
-                                                                               {L"Net_LCComfortSatisfaction", 4},
-                                                                               {L"Net_TimeLimitPoint", 5},
-                                                                               {L"Net_TimeLimitToDestination", 6.5},
-                                                                               {L"Net_TimeLimitToDestinationFromStart", 7.5},
-                                                                               {L"Net_SearchAndRescueRadiusRatio", 0.5},
-                                                                               {L"Net_DestinationLocation", Vector3{1, 2, 3}},
-                                                                               {L"Net_StartLocation", Vector3{4, 5, 6}}}));
+    "ServerPassengerArrived", ExtractPassengerArrived, [](PlayerWorld& world, const Layout& layout) {
+        DefineMoney(world, layout);
+        UClass* cls = world.DefineClass(layout.Name(L"PassengerComponent"), layout.Fields(L"PassengerComponent"));
+        UObject* component =
+            world.NewObject(cls, layout.Values(L"PassengerComponent", {{L"Net_Payment", Money(layout, 1500, 9)},
+                                                                       {L"Net_PassengerType", 2},
+                                                                       {L"Net_Distance", 10.5},
+                                                                       {L"Net_PassengerFlags", 3},
+                                                                       {L"Net_LCComfortSatisfaction", 4},
+                                                                       {L"Net_TimeLimitPoint", 5},
+                                                                       {L"Net_TimeLimitToDestination", 6.5},
+                                                                       {L"Net_TimeLimitToDestinationFromStart", 7.5},
+                                                                       {L"Net_SearchAndRescueRadiusRatio", 0.5},
+                                                                       {L"Net_DestinationLocation", Vector3{1, 2, 3}},
+                                                                       {L"Net_StartLocation", Vector3{4, 5, 6}}}));
         return Call{{{L"PassengerComponent", component}}};
     }};
 
 // A tow request of a vehicle whose second part is its body.
 const Family TowRequestArrived{
-    "ServerTowRequestArrived", ExtractTowRequestArrived, Params({{L"TowRequestComponent", L"object"}}),
-    [](PlayerWorld& world, const Layout& layout) {
-        world.DefineStruct(layout.Name(L"Part"), layout.Fields(L"Part", {{L"Damage", L"float"}, {L"Slot", L"uint8"}}));
-        UClass* vehicleClass =
-            world.DefineClass(layout.Name(L"Vehicle"), layout.Fields(L"Vehicle", {{L"Net_Parts", layout.ArrayOf(L"Part")}}));
-        const ArrayValue parts{layout.Values(L"Part", {{L"Damage", 0.5}, {L"Slot", 0}}),
-                               layout.Values(L"Part", {{L"Damage", 0.25}, {L"Slot", 1}})};
+    "ServerTowRequestArrived", ExtractTowRequestArrived, [](PlayerWorld& world, const Layout& layout) {
+        world.DefineStruct(layout.Name(L"VehiclePart"), layout.Fields(L"VehiclePart"));
+        UClass* vehicleClass = world.DefineClass(layout.Name(L"Vehicle"), layout.Fields(L"Vehicle"));
+        const ArrayValue parts{layout.Values(L"VehiclePart", {{L"Damage", 0.5}, {L"Slot", 0}}),
+                               layout.Values(L"VehiclePart", {{L"Damage", 0.25}, {L"Slot", 1}})};
         UObject* vehicle = world.NewObject(vehicleClass, layout.Values(L"Vehicle", {{L"Net_Parts", parts}}));
-        const std::wstring money = DefineMoney(world, layout);
-        UClass* cls = world.DefineClass(layout.Name(L"TowRequest"),
-                                        layout.Fields(L"TowRequest", {{L"Net_Payment", money},
-                                                                      {L"Net_TowRequestFlags", L"int32"},
-                                                                      {L"Net_StartLocation", L"vector"},
-                                                                      {L"Net_DestinationAbsoluteLocation", L"vector"}}));
+        DefineMoney(world, layout);
+        UClass* cls = world.DefineClass(layout.Name(L"TowRequestComponent"), layout.Fields(L"TowRequestComponent"));
         UObject* component =
             world.NewObject(cls,
-                            layout.Values(L"TowRequest", {{L"Net_Payment", Money(layout, 900, 9)},
-                                                          {L"Net_TowRequestFlags", 8},
-                                                          {L"Net_StartLocation", Vector3{1, 2, 3}},
-                                                          {L"Net_DestinationAbsoluteLocation", Vector3{4, 5, 6}}}),
+                            layout.Values(L"TowRequestComponent", {{L"Net_Payment", Money(layout, 900, 9)},
+                                                                   {L"Net_TowRequestFlags", 8},
+                                                                   {L"Net_StartLocation", Vector3{1, 2, 3}},
+                                                                   {L"Net_DestinationAbsoluteLocation", Vector3{4, 5, 6}}}),
                             vehicle);
         return Call{{{L"TowRequestComponent", component}}};
     }};
@@ -473,23 +446,26 @@ INSTANTIATE_TEST_SUITE_P(
     PassengerTow, WrongKindTest,
     testing::Values(
         WrongKind{"PassengerComponentAsNumber", &PassengerArrived, L"params", L"PassengerComponent", L"int64"},
-        WrongKind{"PassengerPaymentAsDouble", &PassengerArrived, L"Passenger", L"Net_Payment", L"double"},
-        WrongKind{"PassengerPaymentAsStructWithoutBaseValue", &PassengerArrived, L"Passenger", L"Net_Payment", L"guid"},
-        WrongKind{"PassengerTypeAsBool", &PassengerArrived, L"Passenger", L"Net_PassengerType", L"bool"},
-        WrongKind{"DistanceAsInt32", &PassengerArrived, L"Passenger", L"Net_Distance", L"int32"},
-        WrongKind{"PassengerFlagsAsFloat", &PassengerArrived, L"Passenger", L"Net_PassengerFlags", L"float"},
-        WrongKind{"TimeLimitPointAsStruct", &PassengerArrived, L"Passenger", L"Net_TimeLimitPoint", L"guid"},
-        WrongKind{"RescueRatioAsInt32", &PassengerArrived, L"Passenger", L"Net_SearchAndRescueRadiusRatio", L"int32"},
-        WrongKind{"PassengerDestinationAsNumber", &PassengerArrived, L"Passenger", L"Net_DestinationLocation", L"int64"},
-        WrongKind{"PassengerStartAsGuid", &PassengerArrived, L"Passenger", L"Net_StartLocation", L"guid"},
+        WrongKind{"PassengerPaymentAsDouble", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"double"},
+        WrongKind{"PassengerPaymentAsStructWithoutBaseValue", &PassengerArrived, L"PassengerComponent", L"Net_Payment",
+                  L"guid"},
+        WrongKind{"PassengerTypeAsBool", &PassengerArrived, L"PassengerComponent", L"Net_PassengerType", L"bool"},
+        WrongKind{"DistanceAsInt32", &PassengerArrived, L"PassengerComponent", L"Net_Distance", L"int32"},
+        WrongKind{"PassengerFlagsAsFloat", &PassengerArrived, L"PassengerComponent", L"Net_PassengerFlags", L"float"},
+        WrongKind{"TimeLimitPointAsStruct", &PassengerArrived, L"PassengerComponent", L"Net_TimeLimitPoint", L"guid"},
+        WrongKind{"RescueRatioAsInt32", &PassengerArrived, L"PassengerComponent", L"Net_SearchAndRescueRadiusRatio",
+                  L"int32"},
+        WrongKind{"PassengerDestinationAsNumber", &PassengerArrived, L"PassengerComponent", L"Net_DestinationLocation",
+                  L"int64"},
+        WrongKind{"PassengerStartAsGuid", &PassengerArrived, L"PassengerComponent", L"Net_StartLocation", L"guid"},
         WrongKind{"TowRequestComponentAsNumber", &TowRequestArrived, L"params", L"TowRequestComponent", L"int64"},
-        WrongKind{"TowPaymentAsInt32", &TowRequestArrived, L"TowRequest", L"Net_Payment", L"int32"},
-        WrongKind{"TowFlagsAsFloat", &TowRequestArrived, L"TowRequest", L"Net_TowRequestFlags", L"float"},
-        WrongKind{"TowStartAsNumber", &TowRequestArrived, L"TowRequest", L"Net_StartLocation", L"int64"},
+        WrongKind{"TowPaymentAsInt32", &TowRequestArrived, L"TowRequestComponent", L"Net_Payment", L"int32"},
+        WrongKind{"TowFlagsAsFloat", &TowRequestArrived, L"TowRequestComponent", L"Net_TowRequestFlags", L"float"},
+        WrongKind{"TowStartAsNumber", &TowRequestArrived, L"TowRequestComponent", L"Net_StartLocation", L"int64"},
         WrongKind{"PartsAsNumber", &TowRequestArrived, L"Vehicle", L"Net_Parts", L"int64"},
         WrongKind{"PartsAsArrayOfNumbers", &TowRequestArrived, L"Vehicle", L"Net_Parts", L"array<int64>"},
-        WrongKind{"SlotAsBool", &TowRequestArrived, L"Part", L"Slot", L"bool"},
-        WrongKind{"DamageAsInt32", &TowRequestArrived, L"Part", L"Damage", L"int32"}),
+        WrongKind{"SlotAsBool", &TowRequestArrived, L"VehiclePart", L"Slot", L"bool"},
+        WrongKind{"DamageAsInt32", &TowRequestArrived, L"VehiclePart", L"Damage", L"int32"}),
     CaseName());
 
 // A vector of the other engine layout is another kind too: a location parameter defined with
@@ -497,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExtractorTest, LocationOfTheOtherEngineLayoutIsNotFound)
 {
     SetEngineVersion(4, 27);
-    Hook("ServerTeleportVehicle", {{L"AbsoluteLocation", L"vector"}}, ExtractTeleportVehicle);
+    Hook("ServerTeleportVehicle", ExtractTeleportVehicle);
     SetEngineVersion(5, 3);
     EXPECT_EQ(RunText({{L"AbsoluteLocation", Vector3{1, 2, 3}}}), "dropped");
     EXPECT_EQ(Lines(), (std::vector<LogLine>{{3, L"ServerTeleportVehicle: AbsoluteLocation property not found\n"},

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ChangedLayout
 {
     const char* name;
-    const wchar_t* suspects;          // the kind of "Net_Suspects"
+    RC::StandIn::FieldList police;    // the police class's fields
     RC::StandIn::FieldList suspect;   // the suspect struct's members
     RC::StandIn::FieldList character; // the character class's fields
     const wchar_t* warning;           // null: the suspect is added
@@ -216,30 +216,42 @@ void PrintTo(const ChangedLayout& layout, std::ostream* out)
     *out << layout.name;
 }
 
-const RC::StandIn::FieldList SuspectMembers{{L"Character", L"object"}, {L"LastSeenLocation", L"vector"}};
-const RC::StandIn::FieldList CharacterFields{{L"RelativeLocation", L"vector"}};
+const RC::StandIn::FieldList PoliceFields = HalvernFields(L"PoliceObject");
+const RC::StandIn::FieldList SuspectMembers = HalvernFields(L"PoliceSuspect");
+const RC::StandIn::FieldList CharacterFields = HalvernFields(L"Character");
+
+RC::StandIn::FieldList SuspectsOfKind(const wchar_t* kind)
+{
+    return Retyped(PoliceFields, L"Net_Suspects", kind);
+}
+
+RC::StandIn::FieldList SuspectWith(const wchar_t* member, const wchar_t* kind)
+{
+    return Retyped(SuspectMembers, member, kind);
+}
 
 const ChangedLayout ChangedLayouts[] = {
-    {"SuspectsAsNumber", L"int64", SuspectMembers, CharacterFields,
+    {"SuspectsAsNumber", SuspectsOfKind(L"int64"), SuspectMembers, CharacterFields,
      L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
-    {"SuspectsAsObject", L"object", SuspectMembers, CharacterFields,
+    {"SuspectsAsObject", SuspectsOfKind(L"object"), SuspectMembers, CharacterFields,
      L"AddPoliceSuspect: Net_Suspects property not found\n", false, false},
-    {"SuspectsAsArrayOfNumbers", L"array<int32>", SuspectMembers, CharacterFields,
+    {"SuspectsAsArrayOfNumbers", SuspectsOfKind(L"array<int32>"), SuspectMembers, CharacterFields,
      L"AddPoliceSuspect: inner struct is null\n", false, false},
-    {"SuspectsAsArrayOfObjects", L"array<object>", SuspectMembers, CharacterFields,
+    {"SuspectsAsArrayOfObjects", SuspectsOfKind(L"array<object>"), SuspectMembers, CharacterFields,
      L"AddPoliceSuspect: inner struct is null\n", false, false},
-    {"CharacterAsByte", L"array<Suspect>", {{L"Character", L"uint8"}, {L"LastSeenLocation", L"vector"}},
-     CharacterFields, nullptr, false, true},
-    {"CharacterAsInt64", L"array<Suspect>", {{L"Character", L"int64"}, {L"LastSeenLocation", L"vector"}},
-     CharacterFields, nullptr, false, true},
-    {"LastSeenLocationAsBool", L"array<Suspect>", {{L"Character", L"object"}, {L"LastSeenLocation", L"bool"}},
-     CharacterFields, nullptr, true, false},
-    {"LastSeenLocationAsGuid", L"array<Suspect>", {{L"LastSeenLocation", L"guid"}, {L"Character", L"object"}},
-     CharacterFields, nullptr, true, false},
-    {"RelativeLocationAsByte", L"array<Suspect>", SuspectMembers, {{L"RelativeLocation", L"uint8"}}, nullptr, true,
+    {"CharacterAsByte", PoliceFields, SuspectWith(L"Character", L"uint8"), CharacterFields, nullptr, false, true},
+    {"CharacterAsInt64", PoliceFields, SuspectWith(L"Character", L"int64"), CharacterFields, nullptr, false, true},
+    {"LastSeenLocationAsBool", PoliceFields, SuspectWith(L"LastSeenLocation", L"bool"), CharacterFields, nullptr, true,
      false},
-    {"RelativeLocationAsName", L"array<Suspect>", SuspectMembers, {{L"RelativeLocation", L"name"}}, nullptr, true,
-     false},
+    // The location first, at the start of the struct.
+    {"LastSeenLocationAsGuid", PoliceFields,
+     Joined(Only(SuspectWith(L"LastSeenLocation", L"guid"), {L"LastSeenLocation"}),
+            Without(SuspectMembers, {L"LastSeenLocation"})),
+     CharacterFields, nullptr, true, false},
+    {"RelativeLocationAsByte", PoliceFields, SuspectMembers,
+     Retyped(CharacterFields, L"RelativeLocation", L"uint8"), nullptr, true, false},
+    {"RelativeLocationAsName", PoliceFields, SuspectMembers,
+     Retyped(CharacterFields, L"RelativeLocation", L"name"), nullptr, true, false},
 };
 
 class PoliceSuspectOfChangedLayout : public PoliceSuspect, public testing::WithParamInterface<ChangedLayout>
@@ -250,9 +262,9 @@ TEST_P(PoliceSuspectOfChangedLayout, WritesOnlyIntoMembersOfTheKindItWrites)
 {
     const ChangedLayout& layout = GetParam();
     RC::StandIn::World world;
-    world.DefineStruct(L"Suspect", layout.suspect);
-    UClass* policeClass = world.DefineClass(L"Police", {{L"Net_Suspects", layout.suspects}});
-    UClass* characterClass = world.DefineClass(L"Char", layout.character);
+    world.DefineStruct(L"PoliceSuspect", layout.suspect);
+    UClass* policeClass = world.DefineClass(L"PoliceObject", layout.police);
+    UClass* characterClass = world.DefineClass(L"Character", layout.character);
     UObject* police = world.NewObject(policeClass);
     UObject* character = world.NewObject(characterClass);
     // Non-zero bytes where the character's location would be, so that a copy from a member of
@@ -272,7 +284,7 @@ TEST_P(PoliceSuspectOfChangedLayout, WritesOnlyIntoMembersOfTheKindItWrites)
         return;
     }
     ASSERT_TRUE(added);
-    const auto* suspectType = world.FindStruct(L"Suspect");
+    const auto* suspectType = world.FindStruct(L"PoliceSuspect");
     const FProperty* characterMember = suspectType->GetPropertyByName(L"Character");
     const FProperty* locationMember = suspectType->GetPropertyByName(L"LastSeenLocation");
     const bool writesCharacter = layout.characterSet;

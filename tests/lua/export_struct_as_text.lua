@@ -40,10 +40,13 @@ local texts = {
     -- No such property.
     { "Missing", "" },
     { "count", "" },
+    -- A NUL byte in the name: no property, not the one named by the text before it.
+    { "Count\0junk", "" },
+    { "Count\0", "" },
 }
 for _, case in ipairs(texts) do
     local text = ExportStructAsText(ledger, case[1])
-    assert(text == case[2], case[1] .. ": got '" .. tostring(text) .. "', expected '" .. case[2] .. "'")
+    assert(text == case[2], case[1]:gsub("%z", "\\0") .. ": got '" .. tostring(text) .. "', expected '" .. case[2] .. "'")
 end
 
 -- Arguments beyond the second are ignored.

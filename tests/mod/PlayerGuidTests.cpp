@@ -1,5 +1,6 @@
 #include <mod/PlayerGuid.hpp>
 
+#include <PlayerWorld.hpp>
 #include <StandIn/World.hpp>
 #include <Unreal/CoreTypes.hpp>
 
@@ -62,8 +63,11 @@ TEST_P(PlayerGuidChain, GivesTheGuidOnlyThroughLinksOfTheirKind)
     const GuidChain& chain = GetParam();
     RC::StandIn::World world;
     using std::wstring_view;
-    auto* stateClass = world.DefineClass(L"State", {{L"CharacterGuid", chain.characterGuid}});
-    auto* controllerClass = world.DefineClass(L"Controller", {{L"PlayerState", chain.playerState}});
+    auto* stateClass = world.DefineClass(
+        L"HalvernPlayerState", Retyped(HalvernFields(L"HalvernPlayerState"), L"CharacterGuid", chain.characterGuid));
+    auto* controllerClass = world.DefineClass(
+        L"HalvernPlayerController",
+        Retyped(Only(HalvernFields(L"HalvernPlayerController"), {L"PlayerState"}), L"PlayerState", chain.playerState));
     const bool guidKind = wstring_view(chain.characterGuid) == L"guid";
     const RC::StandIn::Value guid =
         guidKind ? RC::StandIn::Value(RC::Unreal::FGuid{1, 2, 3, 4}) : RC::StandIn::Value(0x7FFF'0001);

@@ -54,6 +54,14 @@ inline std::vector<std::string> Keys(const boost::json::object& object)
     return keys;
 }
 
+// The money struct's fields with a "RawAmount" before the game's: its "BaseValue" does not lie
+// at its start, so readers that take the first 8 bytes and readers that look up "BaseValue" give
+// different amounts.
+inline RC::StandIn::FieldList MoneyFields()
+{
+    return Joined({{L"RawAmount", L"int64"}}, HalvernFields(L"Money"));
+}
+
 // Names a parameterised case after its param's "name" member.
 struct CaseName
 {
@@ -150,9 +158,7 @@ protected:
         return {4, L"Exception in data extractor for hook " + WideEvent() + L": " + std::wstring(what)};
     }
 
-    // The money struct with a "RawAmount" before the game's fields: its "BaseValue" does not lie
-    // at its start, so readers that take the first 8 bytes and readers that look up "BaseValue"
-    // give different amounts.
+    // The money struct of MoneyFields.
     RC::Unreal::UScriptStruct* Money() { return StructOnce(L"Money", MoneyFields()); }
 
     // The same money struct without "BaseValue".
@@ -172,8 +178,6 @@ protected:
     std::wstring path;
 
 private:
-    static RC::StandIn::FieldList MoneyFields() { return Joined({{L"RawAmount", L"int64"}}, HalvernFields(L"Money")); }
-
     RC::Unreal::UScriptStruct* StructOnce(std::wstring_view name, const RC::StandIn::FieldList& fields)
     {
         if (auto* type = world.FindStruct(name))
