@@ -12,10 +12,14 @@
 #endif
 #include <time.h>
 #include <winsock2.h>
+#include <windows.h>
 #else
 #include <ctime>
 #include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace Portable
@@ -28,6 +32,14 @@ enum class SocketDirection
     Receive,
     Send,
 };
+
+// LowerCurrentThreadPriority() makes the calling thread give way to the game's threads, so that a
+// server thread woken on the game thread's CPU does not take that CPU from it: on Windows below
+// normal priority; elsewhere the batch policy (a woken thread does not preempt) and nice 10, as the
+// kernel's own time slicing otherwise still hands the CPU to a thread that slept most of the time.
+// Not the lowest priority: at nice 19 the server's replies nearly stopped on a busy machine. Best
+// effort: a refusal leaves the thread as it was, which still works.
+inline void LowerCurrentThreadPriority();
 
 // The socket option that keeps a listener's port its own while still letting it bind at once after
 // an earlier listener on the port has gone. On Windows SO_REUSEADDR would let a second socket bind
@@ -74,6 +86,8 @@ inline bool WaitForSocket(SocketHandle socket, SocketDirection direction, int ti
     entry.events = static_cast<SHORT>(direction == SocketDirection::Receive ? POLLRDNORM : POLLWRNORM);
     return WSAPoll(&entry, 1, timeoutMilliseconds) > 0;
 }
+
+inline void LowerCurrentThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
 #else
 template <class Protocol>
 int ListenerAddressUse::name(const Protocol&) const
@@ -91,6 +105,15 @@ inline bool WaitForSocket(SocketHandle socket, SocketDirection direction, int ti
     entry.fd = socket;
     entry.events = static_cast<short>(direction == SocketDirection::Receive ? POLLIN : POLLOUT);
     return poll(&entry, 1, timeoutMilliseconds) > 0;
+}
+
+// Linux applies both to the one thread named, not to the whole process.
+inline void LowerCurrentThreadPriority()
+{
+    constexpr int ServerThreadNice = 10;
+    const sched_param parameters{};
+    sched_setscheduler(0, SCHED_BATCH, &parameters);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), ServerThreadNice);
 }
 #endif
 } // namespace Portable

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <latch>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -82,6 +84,21 @@ void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buff
         drain.read_some(asio::buffer(discarded), error);
     }
 }
+
+// Each worker takes one of these tasks, as none returns before all workers hold one; returns once
+// every worker has lowered its priority.
+void LowerWorkerPriorities(asio::thread_pool& pool)
+{
+    const auto allLowered = std::make_shared<std::latch>(WorkerCount);
+    for (int worker = 0; worker < WorkerCount; ++worker)
+    {
+        asio::post(pool, [allLowered] {
+            Portable::LowerCurrentThreadPriority();
+            allLowered->arrive_and_wait();
+        });
+    }
+    allLowered->wait();
+}
 } // namespace
 
 // What the listener hands to a worker for one accepted connection.
@@ -110,6 +127,7 @@ Webserver* Webserver::GetInstance()
 Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0), waitingConnections(0)
 {
     port = PortFromSetting(std::getenv("MOD_MANAGEMENT_PORT"));
+    LowerWorkerPriorities(pool);
     routes.push_back(std::make_shared<EventsRoute>());
     listener = boost::thread(&Webserver::Run, this, ListenPortFor(port));
     listener.detach();
@@ -125,6 +143,7 @@ Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount)
 
 void Webserver::Run(unsigned short listenPort)
 {
+    Portable::LowerCurrentThreadPriority();
     try
     {
         // Every connection task holds the context too: it lives until the last socket made on it is

@@ -1,0 +1,29 @@
+#include "ServerFixture.hpp"
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A woken server thread must not take the game thread's CPU from it: the listener and the four
+// workers run under the batch policy at a raised nice value, and only they, since the game's
+// threads must keep theirs.
+TEST_F(ServerTest, OnlyTheListenerAndTheWorkersGiveWayToTheGame)
+{
+    // A thread may raise its nice value but not lower it, so a test run niced further keeps its own.
+    const int expectedNice = std::max(10, getpriority(PRIO_PROCESS, 0));
+    std::vector<int> niceOfBatchThreads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        const int thread = std::stoi(task.path().filename().string());
+        if (sched_getscheduler(thread) == SCHED_BATCH)
+        {
+            niceOfBatchThreads.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(thread)));
+        }
+    }
+    EXPECT_EQ(niceOfBatchThreads, std::vector<int>(5, expectedNice));
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the thread that started the server keeps its policy";
+}
