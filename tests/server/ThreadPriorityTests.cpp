@@ -1,5 +1,6 @@
 #include "ServerFixture.hpp"
 
+#if !defined(_WIN32)
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -7,12 +8,16 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#endif
 
 // A woken server thread must not take the game thread's CPU from it: the listener and the four
 // workers run under the batch policy at a raised nice value, and only they, since the game's
 // threads must keep theirs.
 TEST_F(ServerTest, OnlyTheListenerAndTheWorkersGiveWayToTheGame)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no list of a process's threads with their priorities that a test could read as /proc does";
+#else
     // A thread may raise its nice value but not lower it, so a test run niced further keeps its own.
     const int expectedNice = std::max(10, getpriority(PRIO_PROCESS, 0));
     std::vector<int> niceOfBatchThreads;
@@ -26,4 +31,5 @@ TEST_F(ServerTest, OnlyTheListenerAndTheWorkersGiveWayToTheGame)
     }
     EXPECT_EQ(niceOfBatchThreads, std::vector<int>(5, expectedNice));
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the thread that started the server keeps its policy";
+#endif
 }
