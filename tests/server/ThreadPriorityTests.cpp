@@ -16,7 +16,7 @@
 TEST_F(ServerTest, OnlyTheListenerAndTheWorkersGiveWayToTheGame)
 {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows has no list of a process's threads with their priorities that a test could read as /proc does";
+    GTEST_SKIP() << "reads the threads' scheduling policy and nice value, which Windows threads do not have (there the server's threads take below-normal priority)";
 #else
     // A thread may raise its nice value but not lower it, so a test run niced further keeps its own.
     const int expectedNice = std::max(10, getpriority(PRIO_PROCESS, 0));
