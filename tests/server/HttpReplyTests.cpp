@@ -156,8 +156,9 @@ TEST_F(ServerTest, ReplyIsNotLostWhenTheClientSentMoreThanItsBody)
 
 TEST_F(ServerTest, ClientsQuietAfterSendingMoreThanTheirRequestHoldNoWorkerForLong)
 {
-    // Each is drained after its reply; if each held its worker for the whole drain cap, the request
-    // behind them would wait three rounds of it.
+    // Each is drained after its reply; if each held its worker for the whole 2 s drain cap, the
+    // request behind them would wait three rounds of it (6 s). The 4 s allowed leaves room for a
+    // loaded machine, and for wine, while still telling the two apart.
     std::vector<std::unique_ptr<RawClient>> lingering;
     for (int n = 0; n < 12; ++n)
     {
@@ -166,7 +167,7 @@ TEST_F(ServerTest, ClientsQuietAfterSendingMoreThanTheirRequestHoldNoWorkerForLo
     }
     RawClient behind(port);
     behind.Send(Request("GET /status HTTP/1.1"));
-    const RawClient::ReadResult reply = behind.ReadToEnd(std::chrono::seconds(2));
+    const RawClient::ReadResult reply = behind.ReadToEnd(std::chrono::seconds(4));
     EXPECT_EQ(reply.bytes, JsonReply("HTTP/1.1 200 OK", StatusBody));
     EXPECT_EQ(reply.ending, RawClient::Ending::ClosedCleanly);
     for (const auto& client : lingering)
