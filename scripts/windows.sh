@@ -45,5 +45,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSMARK_WERROR
 cmake --build "$dir" -j "$jobs"
 
 echo "=== windows: tests under wine64"
-ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+# Half as many at once as there are CPUs: each case starts a wine process and its server, and the
+# socket tests' bounded waits are meant for a machine that is not saturated.
+ctest --test-dir "$dir" -j "$(( jobs > 1 ? jobs / 2 : 1 ))" --output-on-failure --timeout 300
 echo "=== windows: done in ${SECONDS} s"

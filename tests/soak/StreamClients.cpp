@@ -36,10 +36,11 @@ std::string StreamRequest(const std::string& lastEventId)
 constexpr auto PlaceReleaseTime = 2000ms;
 
 // Opens a stream, retrying refusals until refusalsEndAt; a refusal after that is a finding. Null
-// when the run ended first or the stream was refused for too long.
+// when the run ended first or the stream was refused for too long. refused tells whether it waited.
 std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& lastEventId, Findings& findings,
-                                      std::chrono::steady_clock::time_point refusalsEndAt)
+                                      std::chrono::steady_clock::time_point refusalsEndAt, bool& refused)
 {
+    refused = false;
     while (!findings.TimeIsUp())
     {
         auto stream = std::make_unique<RawClient>(port);
@@ -49,6 +50,7 @@ std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& la
             return stream;
         }
         ++findings.refusals;
+        refused = true;
         if (std::chrono::steady_clock::now() >= refusalsEndAt)
         {
             findings.Fail("a stream was refused although no dropped stream was still giving back its place");
@@ -142,7 +144,8 @@ void ReadOneStreamThroughout(unsigned short port, Findings& findings)
     const char* const who = "continuous stream";
     try
     {
-        const auto stream = OpenStream(port, "", findings, std::chrono::steady_clock::now());
+        bool refused = false;
+        const auto stream = OpenStream(port, "", findings, std::chrono::steady_clock::now(), refused);
         FrameCheck check;
         while (stream && !findings.TimeIsUp())
         {
@@ -177,8 +180,9 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
         while (!findings.TimeIsUp())
         {
             const std::uint64_t resumedAfter = check.last;
+            bool refused = false;
             auto stream = OpenStream(port, resumedAfter != 0 ? std::to_string(check.epoch) + ":" + std::to_string(resumedAfter) : "",
-                                     findings, refusalsEndAt);
+                                     findings, refusalsEndAt, refused);
             if (!stream)
             {
                 break;
@@ -200,7 +204,9 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
                 }
                 if (read == 0 && resumedAfter != 0)
                 {
-                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp, findings);
+                    // A client kept waiting for its place may find that a burst has pushed the frames
+                    // after its last one out of the log meanwhile, caught up or not.
+                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp && !refused, findings);
                 }
                 Follow(check, message, findings, who);
                 ++read;
