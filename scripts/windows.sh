@@ -46,6 +46,8 @@ cmake --build "$dir" -j "$jobs"
 
 echo "=== windows: tests under wine64"
 # Half as many at once as there are CPUs: each case starts a wine process and its server, and the
-# socket tests' bounded waits are meant for a machine that is not saturated.
-ctest --test-dir "$dir" -j "$(( jobs > 1 ? jobs / 2 : 1 ))" --output-on-failure --timeout 300
+# socket tests' bounded waits are meant for a machine that is not saturated. Under wine a socket
+# case now and then stalls on a loaded machine (seen: a process that never ended), so a case that
+# fails gets one more try, and no case may take more than two minutes (the longest needs 31 s).
+ctest --test-dir "$dir" -j "$(( jobs > 1 ? jobs / 2 : 1 ))" --output-on-failure --timeout 120 --repeat until-pass:2
 echo "=== windows: done in ${SECONDS} s"

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <latch>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -84,21 +83,6 @@ void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buff
         drain.read_some(asio::buffer(discarded), error);
     }
 }
-
-// Each worker takes one of these tasks, as none returns before all workers hold one; returns once
-// every worker has lowered its priority.
-void LowerWorkerPriorities(asio::thread_pool& pool)
-{
-    const auto allLowered = std::make_shared<std::latch>(WorkerCount);
-    for (int worker = 0; worker < WorkerCount; ++worker)
-    {
-        asio::post(pool, [allLowered] {
-            Portable::LowerCurrentThreadPriority();
-            allLowered->arrive_and_wait();
-        });
-    }
-    allLowered->wait();
-}
 } // namespace
 
 // What the listener hands to a worker for one accepted connection.
@@ -112,6 +96,10 @@ struct Webserver::ConnectionTask
 
     void operator()()
     {
+        // A worker gives way to the game's threads from its first connection on. Done here, not by
+        // tasks posted at start-up that wait for each other: a pool may run fewer of them at once.
+        static thread_local const bool lowered = (Portable::LowerCurrentThreadPriority(), true);
+        static_cast<void>(lowered);
         server->waitingConnections.fetch_sub(1);
         server->HandleSession(std::move(socket), acceptedAt);
     }
@@ -127,7 +115,6 @@ Webserver* Webserver::GetInstance()
 Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0), waitingConnections(0)
 {
     port = PortFromSetting(std::getenv("MOD_MANAGEMENT_PORT"));
-    LowerWorkerPriorities(pool);
     routes.push_back(std::make_shared<EventsRoute>());
     listener = boost::thread(&Webserver::Run, this, ListenPortFor(port));
     listener.detach();
