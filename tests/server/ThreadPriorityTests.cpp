@@ -45,5 +45,11 @@ TEST_F(ServerTest, OnlyTheListenerAndTheWorkersGiveWayToTheGame)
     WaitUntil([&] { return niceOfBatchThreads().size() >= 5; }, std::chrono::seconds(5));
     EXPECT_EQ(niceOfBatchThreads(), std::vector<int>(5, expectedNice));
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the thread that started the server keeps its policy";
+    // Each worker finishes its connection before the program ends, which would free what it still uses.
+    for (const auto& client : idle)
+    {
+        client->Send("GET /status HTTP/1.1\r\nHost: test\r\n\r\n");
+        EXPECT_EQ(client->ReadToEnd().ending, RawClient::Ending::ClosedCleanly);
+    }
 #endif
 }
