@@ -1,7 +1,8 @@
 // The game thread's cost of one hooked call: from the engine calling the hook to the event stored
 // in the log, with the log full, alone and while two streams and an "/events" poller read it.
 // Push alone is measured too: it may wait for the log's lock while a reader copies handles, and
-// it wakes the waiting streams.
+// it wakes the waiting streams. The readers are a program of their own, as the API's clients are,
+// and the server runs in every run, with readers or without.
 #include "CaptureWorld.hpp"
 #include "LatencySamples.hpp"
 #include "ReaderLoad.hpp"
@@ -36,6 +37,11 @@ void FillLog(Payload payload)
     }
 }
 
+void StartTheServer()
+{
+    ProcessServer();
+}
+
 std::unique_ptr<ReaderLoad> StartReaders(Readers readers)
 {
     if (readers == Readers::None)
@@ -48,11 +54,12 @@ std::unique_ptr<ReaderLoad> StartReaders(Readers readers)
 // Every run reports the counter, as the CSV output needs.
 void ReportReaders(benchmark::State& state, const std::unique_ptr<ReaderLoad>& load)
 {
-    state.counters["polls"] = load ? static_cast<double>(load->Polls()) : 0.0;
+    state.counters["polls"] = load ? static_cast<double>(load->Stop()) : 0.0;
 }
 
 void HookedCall(benchmark::State& state, Payload payload, Readers readers)
 {
+    StartTheServer();
     FillLog(payload);
     const std::unique_ptr<ReaderLoad> load = StartReaders(readers);
     LatencySamples samples(state);
@@ -66,6 +73,7 @@ void HookedCall(benchmark::State& state, Payload payload, Readers readers)
 
 void Push(benchmark::State& state, Payload payload, Readers readers)
 {
+    StartTheServer();
     FillLog(payload);
     const boost::json::object event = World().CapturedEvent(payload);
     EventLog& log = EventLog::GetInstance();

@@ -2,82 +2,85 @@
 
 #include <mod/EventLog.hpp>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
-#include <string_view>
+#include <string>
+
+extern char** environ;
 
 namespace
 {
 using namespace std::chrono_literals;
 
-constexpr auto MaxReadingTime = 10min;
-constexpr std::uint64_t MaxPolls = 10'000'000;
-constexpr std::string_view StreamOpened = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n";
-
-bool TimeIsUp(std::chrono::steady_clock::time_point started)
+std::string ReaderProgram()
 {
-    return std::chrono::steady_clock::now() - started > MaxReadingTime;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "reader_load").string();
+}
+
+void ThrowIf(bool failed, const char* what)
+{
+    if (failed)
+    {
+        throw std::runtime_error(what);
+    }
 }
 } // namespace
 
 ReaderLoad::ReaderLoad(unsigned short port, StreamEndCounter& streamEnds) : ends(streamEnds), endsBefore(streamEnds.Count())
 {
-    for (auto& stream : streams)
+    std::array<int, 2> input{};
+    std::array<int, 2> output{};
+    ThrowIf(::pipe(input.data()) != 0 || ::pipe(output.data()) != 0, "pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::string program = ReaderProgram();
+    std::string portText = std::to_string(port);
+    std::array<char*, 3> arguments{program.data(), portText.data(), nullptr};
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    toChild = input[1];
+    fromChild = ::fdopen(output[0], "r");
+    ThrowIf(spawned != 0, "cannot start reader_load");
+
+    std::array<char, 32> line{};
+    if (std::fgets(line.data(), line.size(), fromChild) == nullptr || std::string(line.data()) != "ready\n")
     {
-        stream = std::make_unique<RawClient>(port);
-        stream->Send("GET /events/stream HTTP/1.1\r\n\r\n");
-        if (!stream->ReadThrough("\r\n\r\n").starts_with(StreamOpened))
-        {
-            throw std::runtime_error("the server did not admit a stream");
-        }
+        Stop();
+        throw std::runtime_error("reader_load did not get its streams");
     }
-    for (auto& stream : streams)
-    {
-        threads.emplace_back([this, &stream] { ReadFrames(*stream); });
-    }
-    threads.emplace_back([this, port] { Poll(port); });
 }
 
 ReaderLoad::~ReaderLoad()
 {
-    stop = true;
-    for (std::thread& thread : threads)
+    Stop();
+}
+
+std::uint64_t ReaderLoad::Stop()
+{
+    if (polls)
     {
-        thread.join();
+        return *polls;
     }
-    for (auto& stream : streams)
-    {
-        stream->Reset();
-    }
-    // Each stream notices at its next write that its client has gone.
+    ::close(toChild);
+    std::array<char, 32> line{};
+    polls = std::fgets(line.data(), line.size(), fromChild) != nullptr ? std::stoull(line.data()) : 0;
+    std::fclose(fromChild);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // The reader reset its streams; each notices at its next write that its client has gone.
     EventLog::GetInstance().Push({{"hook", "ServerRemovePolicePlayer"}});
-    ends.WaitBeyond(endsBefore + streams.size() - 1, 10s);
-}
-
-void ReaderLoad::ReadFrames(RawClient& stream)
-{
-    const auto started = std::chrono::steady_clock::now();
-    while (!stop && !TimeIsUp(started))
-    {
-        try
-        {
-            stream.ReadThrough("\n\n", 100ms);
-        }
-        catch (const std::runtime_error&)
-        {
-            // Nothing pushed meanwhile.
-        }
-    }
-}
-
-void ReaderLoad::Poll(unsigned short port)
-{
-    const auto started = std::chrono::steady_clock::now();
-    while (!stop && !TimeIsUp(started) && polls < MaxPolls)
-    {
-        RawClient client(port);
-        client.Send("GET /events HTTP/1.1\r\n\r\n");
-        client.ReadToEnd();
-        ++polls;
-    }
+    ends.WaitBeyond(endsBefore + 1, 10s);
+    return *polls;
 }

@@ -1,38 +1,35 @@
 #pragma once
 
 #include <LoopbackServer.hpp>
-#include <RawClient.hpp>
 
-#include <array>
-#include <atomic>
+#include <sys/types.h>
+
 #include <cstdint>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <cstdio>
+#include <optional>
 
-// What reads the event log while the game thread pushes: two clients that hold "/events/stream"
-// open and take every frame, and one that polls "/events" as fast as the server answers. Each
-// reader stops by itself after ten minutes or ten million requests at the latest.
+// What reads the event log while the game thread pushes: the reader_load program beside this one
+// (two held streams and an "/events" poller), a process of its own as the API's clients are.
 class ReaderLoad
 {
 public:
-    // Opens the two streams; throws std::runtime_error when the server does not admit one.
+    // Starts the readers and returns once the server has admitted both streams; throws
+    // std::runtime_error when it does not.
     ReaderLoad(unsigned short port, StreamEndCounter& streamEnds);
-    // Stops the readers and waits until the server has ended both streams.
+    // Stops the readers if Stop was not called.
     ~ReaderLoad();
     ReaderLoad(const ReaderLoad&) = delete;
     ReaderLoad& operator=(const ReaderLoad&) = delete;
 
-    std::uint64_t Polls() const { return polls.load(); }
+    // Stops the readers, waits until the server has ended both streams and returns how many polls
+    // were answered.
+    std::uint64_t Stop();
 
 private:
-    void ReadFrames(RawClient& stream);
-    void Poll(unsigned short port);
-
     StreamEndCounter& ends;
     std::uint64_t endsBefore;
-    std::array<std::unique_ptr<RawClient>, 2> streams;
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> polls{0};
-    std::vector<std::thread> threads;
+    pid_t child = -1;
+    int toChild = -1;
+    std::FILE* fromChild = nullptr;
+    std::optional<std::uint64_t> polls;
 };

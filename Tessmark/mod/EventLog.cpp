@@ -3,12 +3,15 @@
 #include <Portability.hpp>
 
 #include <chrono>
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
 #include <cstddef>
 #include <utility>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Clock = EventLog::Clock;
 
 // Now plus the timeout, saturating at the clock's end; a timeout of zero or less is now.
 Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
@@ -24,6 +27,13 @@ Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
         return Clock::time_point::max();
     }
     return now + std::chrono::seconds(timeoutSeconds);
+}
+// Tells the CPU that this thread is spinning, so that it spends less while it waits.
+void RelaxWhileSpinning()
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    _mm_pause();
+#endif
 }
 } // namespace
 
@@ -42,8 +52,11 @@ void EventLog::Push(boost::json::object event)
     // Room for "_seq" is made before the lock, so that numbering the event allocates nothing.
     event.reserve(event.size() + 1);
     std::shared_ptr<const StoredEvent> dropped;
+    bool wake = false;
     {
-        const std::lock_guard lock(mutex);
+        const auto now = Clock::now();
+        LockWithoutSleeping();
+        const std::lock_guard lock(mutex, std::adopt_lock);
         const std::uint64_t seq = nextSeq++;
         records.emplace_back(seq, std::make_shared<const StoredEvent>(std::move(event), seq));
         while (records.size() > Capacity)
@@ -51,9 +64,34 @@ void EventLog::Push(boost::json::object event)
             dropped = std::move(records.front().stored);
             records.pop_front();
         }
+        // Waking a waiting reader costs a system call; pushes that follow a wake closely leave it
+        // to the readers, which then wait in short slices (see WaitSince).
+        wake = now - lastWake >= WakeInterval;
+        if (wake)
+        {
+            lastWake = now;
+        }
     }
-    condition.notify_all();
+    if (wake)
+    {
+        condition.notify_all();
+    }
     Retire(std::move(dropped));
+}
+
+void EventLog::LockWithoutSleeping()
+{
+    // Readers hold the lock only to copy handles, so the game thread would sleep far longer than
+    // it waits: it spins first, and sleeps only when a reader holds the lock for long.
+    for (int tries = 0; tries < SpinsBeforeSleeping; ++tries)
+    {
+        if (mutex.try_lock())
+        {
+            return;
+        }
+        RelaxWhileSpinning();
+    }
+    mutex.lock();
 }
 
 void EventLog::Retire(std::shared_ptr<const StoredEvent> dropped)
@@ -63,8 +101,23 @@ void EventLog::Retire(std::shared_ptr<const StoredEvent> dropped)
     {
         retired.push_back(std::move(dropped));
     }
-    // A retired event is no longer in the log, so when its count is 1 no reader can share it again.
-    std::erase_if(retired, [](const std::shared_ptr<const StoredEvent>& event) { return event.use_count() == 1; });
+    // A reader that lets go of a whole log at once must not make one push free every event: each
+    // push looks at a few kept events and frees at most two, which outpaces the one it drops. A
+    // retired event is no longer in the log, so when its count is 1 no reader can share it again.
+    std::size_t freed = 0;
+    for (std::size_t looked = 0; looked < RetiredLookedAtPerPush && freed < RetiredFreedPerPush && !retired.empty(); ++looked)
+    {
+        std::shared_ptr<const StoredEvent> event = std::move(retired.front());
+        retired.pop_front();
+        if (event.use_count() == 1)
+        {
+            ++freed;
+        }
+        else
+        {
+            retired.push_back(std::move(event));
+        }
+    }
 }
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
@@ -78,8 +131,18 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
     std::unique_lock lock(mutex);
     const auto deadline = DeadlineAfter(timeoutSeconds);
     // nextSeq is at least 1, so the newest number never wraps, whatever after is.
-    const bool ready = condition.wait_until(lock, deadline, [&] { return nextSeq - 1 > after; });
-    return ready ? CopyAfter(after) : std::vector<EventRecord>{};
+    while (nextSeq - 1 <= after)
+    {
+        const auto now = Clock::now();
+        if (now >= deadline)
+        {
+            return {};
+        }
+        // Within a catch-up slice of the last wake, a push may have left the wake to the readers.
+        const bool catchingUp = now - lastWake < CatchUpSlice;
+        condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
+    }
+    return CopyAfter(after);
 }
 
 boost::json::array EventLog::ToJsonArray() const

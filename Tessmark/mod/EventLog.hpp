@@ -5,6 +5,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,7 @@ class EventLog
 {
 public:
     static constexpr std::size_t Capacity = 256;
+    using Clock = std::chrono::steady_clock;
 
     // The process-wide log, created on first use. Other instances exist only in tests.
     static EventLog& GetInstance();
@@ -50,16 +52,27 @@ public:
 private:
     // The records newer than after; the caller holds the lock.
     std::vector<EventRecord> CopyAfter(std::uint64_t after) const;
-    // Keeps a dropped event while readers still share it, and releases every kept event that no
-    // reader shares any more. So the events are freed on the thread that pushes them: a reader that
-    // freed them would make that thread's allocations wait for the reader's.
+    // Takes the lock for a push.
+    void LockWithoutSleeping();
+    static constexpr int SpinsBeforeSleeping = 2000;
+    // Keeps a dropped event while readers still share it, and releases kept events that no reader
+    // shares any more, a few per push. So the events are freed on the thread that pushes them: a
+    // reader that freed them would make that thread's allocations wait for the reader's.
     void Retire(std::shared_ptr<const StoredEvent> dropped);
+    static constexpr std::size_t RetiredLookedAtPerPush = 4;
+    static constexpr std::size_t RetiredFreedPerPush = 2;
+
+    // A push wakes the waiting readers unless it follows the last wake within WakeInterval; readers
+    // wait in CatchUpSlice steps after a wake, so such a push reaches them within twice that.
+    static constexpr Clock::duration WakeInterval = std::chrono::milliseconds(1);
+    static constexpr Clock::duration CatchUpSlice = std::chrono::milliseconds(2);
 
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
     const std::uint64_t epoch;
     mutable std::mutex mutex;
     mutable std::condition_variable condition;
-    std::vector<std::shared_ptr<const StoredEvent>> retired;
+    Clock::time_point lastWake{}; // guarded by mutex
+    std::deque<std::shared_ptr<const StoredEvent>> retired;
     std::mutex retiredMutex; // guards retired; taken by pushers only
 };

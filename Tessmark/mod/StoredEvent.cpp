@@ -2,10 +2,43 @@
 
 #include <boost/json/serialize.hpp>
 
+#include <array>
+#include <cstddef>
 #include <utility>
 
 namespace
 {
+// Twice the log's capacity: a text outlives the event it was made for, unless a reader holds that
+// event for longer than 512 newer texts take to be made.
+constexpr std::size_t KeptTexts = 512;
+
+// The newest texts made, held by the server's threads, which alone make and drop them.
+class ReaderSideTexts
+{
+public:
+    void Keep(std::shared_ptr<const std::string> text)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            std::swap(texts[next], text);
+            next = (next + 1) % KeptTexts;
+        }
+        // The text dropped, if this was its last holder, is freed here, outside the lock.
+    }
+
+private:
+    std::mutex mutex;
+    std::array<std::shared_ptr<const std::string>, KeptTexts> texts;
+    std::size_t next = 0;
+};
+
+ReaderSideTexts& KeptByReaders()
+{
+    // Never destroyed: a reader may still make a text while the program ends.
+    static ReaderSideTexts* const texts = new ReaderSideTexts();
+    return *texts;
+}
+
 boost::json::object Numbered(boost::json::object event, std::uint64_t seq)
 {
     event["_seq"] = seq;
@@ -19,6 +52,9 @@ StoredEvent::StoredEvent(boost::json::object event, std::uint64_t seq) : object(
 
 const std::string& StoredEvent::Text() const
 {
-    std::call_once(serialized, [this] { text = boost::json::serialize(object); });
-    return text;
+    std::call_once(serialized, [this] {
+        text = std::make_shared<const std::string>(boost::json::serialize(object));
+        KeptByReaders().Keep(text);
+    });
+    return *text;
 }

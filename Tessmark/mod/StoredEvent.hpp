@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -18,10 +19,13 @@ public:
 
     const boost::json::object& Object() const { return object; }
     // boost::json::serialize of the object, made by the first reader that asks and then shared.
+    // Only the server's threads ask, and they also keep the newest texts, so that a text is freed
+    // by the side that made it: the game thread, which frees the events, would otherwise wait for
+    // the readers' allocator.
     const std::string& Text() const;
 
 private:
     const boost::json::object object;
     mutable std::once_flag serialized;
-    mutable std::string text;
+    mutable std::shared_ptr<const std::string> text;
 };

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -442,3 +445,79 @@ TEST(EventLogConcurrency, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
     }
 }
 } // namespace
+
+// A push that follows a wake closely leaves the wake to the readers; a reader that takes every
+// event as it comes must still get each one within a few milliseconds, not at its timeout. Pairs
+// of pushes, each pair once the reader has the one before, make the second of a pair come while
+// the reader waits.
+TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
+{
+    constexpr std::uint64_t Pairs = 100;
+    constexpr auto Late = std::chrono::seconds(1); // the timeout is 5 s; a sound wake takes ms
+    EventLog log;
+    std::vector<std::uint64_t> received;
+    std::atomic<std::uint64_t> newest{0};
+    std::atomic<int> lateWaits{0};
+    std::thread reader([&] {
+        while (newest < 2 * Pairs)
+        {
+            const auto started = std::chrono::steady_clock::now();
+            const auto records = log.WaitSince(newest, 5);
+            lateWaits += std::chrono::steady_clock::now() - started >= Late ? 1 : 0;
+            for (const auto& record : records)
+            {
+                received.push_back(record.seq);
+            }
+            if (!records.empty())
+            {
+                newest = records.back().seq;
+            }
+        }
+    });
+    for (std::uint64_t pair = 0; pair < Pairs && lateWaits == 0; ++pair)
+    {
+        while (newest < 2 * pair)
+        {
+            std::this_thread::yield();
+        }
+        PushMany(log, 2);
+    }
+    if (lateWaits > 0)
+    {
+        // Lets the reader finish at once.
+        PushMany(log, static_cast<int>(2 * Pairs));
+    }
+    reader.join();
+
+    EXPECT_EQ(lateWaits, 0) << "a push reached the reader only at its timeout";
+    if (lateWaits == 0)
+    {
+        EXPECT_EQ(received, Range(1, 2 * Pairs));
+    }
+}
+
+// Events that a reader held when the log dropped them are freed once it lets go, by the pushes
+// that follow, a few per push: a reader letting go of a whole log does not make one push free it.
+TEST(EventLog, EventsAReaderLetsGoOfAreFreedAFewPerPush)
+{
+    EventLog log;
+    PushMany(log, static_cast<int>(EventLog::Capacity));
+    std::vector<EventRecord> held = log.Since(0);
+    std::vector<std::weak_ptr<const StoredEvent>> events;
+    for (const auto& record : held)
+    {
+        events.emplace_back(record.stored);
+    }
+    const auto freed = [&events] {
+        return std::ranges::count_if(events, [](const auto& event) { return event.expired(); });
+    };
+    PushMany(log, static_cast<int>(EventLog::Capacity));
+    EXPECT_EQ(freed(), 0) << "the reader still holds them";
+
+    held.clear();
+    log.Push(Event("First after letting go"));
+    EXPECT_GE(freed(), 1);
+    EXPECT_LE(freed(), 2);
+    PushMany(log, static_cast<int>(EventLog::Capacity));
+    EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity));
+}
