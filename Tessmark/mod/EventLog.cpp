@@ -3,11 +3,12 @@
 #include <Portability.hpp>
 
 #include <chrono>
+#include <cstddef>
+#include <utility>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #endif
-#include <cstddef>
-#include <utility>
 
 namespace
 {
