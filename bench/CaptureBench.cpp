@@ -9,6 +9,7 @@
 
 #include <LoopbackServer.hpp>
 #include <mod/EventLog.hpp>
+#include <mod/EventDraft.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,9 @@ void Push(benchmark::State& state, Payload payload, Readers readers)
     LatencySamples samples(state);
     for (auto _ : state)
     {
-        boost::json::object copy = event;
+        // Built in memory of its own, as the hooked call builds it.
+        EventDraft copy(event.size() + 1);
+        copy.Event() = event;
         state.SetIterationTime(samples.Time([&] { log.Push(std::move(copy)); }));
     }
     samples.Report(state);

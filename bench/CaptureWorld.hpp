@@ -70,7 +70,7 @@ public:
         {
             throw std::runtime_error("the hooked call stored no event");
         }
-        return std::move(newest.back().event);
+        return boost::json::object(newest.back().event, {});
     }
 
 private:

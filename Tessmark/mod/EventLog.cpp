@@ -2,6 +2,7 @@
 
 #include <Portability.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <utility>
@@ -48,11 +49,12 @@ EventLog::EventLog() : epoch(static_cast<std::uint64_t>(Portable::UnixTimeSecond
 {
 }
 
-void EventLog::Push(boost::json::object event)
+void EventLog::Push(EventDraft event)
 {
-    // Room for "_seq" is made before the lock, so that numbering the event allocates nothing.
-    event.reserve(event.size() + 1);
-    std::shared_ptr<const StoredEvent> dropped;
+    // Room for "_seq" is made before the lock, so that numbering the event does not grow its table there.
+    event.Event().reserve(event.Event().size() + 1);
+    Retired dropped{};
+    std::uint64_t settledGeneration = 0;
     bool wake = false;
     {
         const auto now = Clock::now();
@@ -62,9 +64,17 @@ void EventLog::Push(boost::json::object event)
         records.emplace_back(seq, std::make_shared<const StoredEvent>(std::move(event), seq));
         while (records.size() > Capacity)
         {
-            dropped = std::move(records.front().stored);
+            dropped = {generation, std::move(records.front().stored)};
             records.pop_front();
         }
+        // Readers of the generation before the current one entered before the last move on, so
+        // no new one can join them: once none is left, that generation is settled.
+        if (takingShares[(generation - 1) % 2].load(std::memory_order_acquire) == 0)
+        {
+            settled = generation - 1;
+            ++generation;
+        }
+        settledGeneration = settled;
         // Waking a waiting reader costs a system call; pushes that follow a wake closely leave it
         // to the readers, which then wait in short slices (see WaitSince).
         wake = now - lastWake >= WakeInterval;
@@ -77,7 +87,7 @@ void EventLog::Push(boost::json::object event)
     {
         condition.notify_all();
     }
-    Retire(std::move(dropped));
+    Retire(std::move(dropped), settledGeneration);
 }
 
 void EventLog::LockWithoutSleeping()
@@ -95,36 +105,37 @@ void EventLog::LockWithoutSleeping()
     mutex.lock();
 }
 
-void EventLog::Retire(std::shared_ptr<const StoredEvent> dropped)
+void EventLog::Retire(Retired dropped, std::uint64_t settledGeneration)
 {
     const std::lock_guard lock(retiredMutex);
-    if (dropped)
+    if (dropped.event)
     {
         retired.push_back(std::move(dropped));
     }
     // A reader that lets go of a whole log at once must not make one push free every event: each
     // push looks at a few kept events and frees at most two, which outpaces the one it drops. A
-    // retired event is no longer in the log, so when its count is 1 no reader can share it again.
+    // retired event is no longer in the log, so once its generation is settled and its count is
+    // 1, no reader can share it again.
     std::size_t freed = 0;
     for (std::size_t looked = 0; looked < RetiredLookedAtPerPush && freed < RetiredFreedPerPush && !retired.empty(); ++looked)
     {
-        std::shared_ptr<const StoredEvent> event = std::move(retired.front());
+        Retired kept = std::move(retired.front());
         retired.pop_front();
-        if (event.use_count() == 1)
+        if (kept.generation <= settledGeneration && kept.event.use_count() == 1)
         {
             ++freed;
         }
         else
         {
-            retired.push_back(std::move(event));
+            retired.push_back(std::move(kept));
         }
     }
 }
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
 {
-    const std::lock_guard lock(mutex);
-    return CopyAfter(after);
+    std::unique_lock lock(mutex);
+    return ShareAfter(after, lock);
 }
 
 std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const
@@ -143,7 +154,7 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
         const bool catchingUp = now - lastWake < CatchUpSlice;
         condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
     }
-    return CopyAfter(after);
+    return ShareAfter(after, lock);
 }
 
 boost::json::array EventLog::ToJsonArray() const
@@ -153,20 +164,38 @@ boost::json::array EventLog::ToJsonArray() const
     events.reserve(held.size());
     for (const EventRecord& record : held)
     {
-        events.push_back(record.event);
+        events.emplace_back(record.event); // a copy in the array's storage
     }
     return events;
 }
 
-std::vector<EventRecord> EventLog::CopyAfter(std::uint64_t after) const
+std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock) const
 {
     // The numbers rise by one from the front, so the first newer record is found without a search.
-    // The copies share the events: the lock covers no copy of an event.
     if (records.empty() || after >= records.back().seq)
     {
         return {};
     }
     const std::uint64_t oldest = records.front().seq;
     const std::uint64_t skipped = after < oldest ? 0 : after - oldest + 1;
-    return {records.begin() + static_cast<std::ptrdiff_t>(skipped), records.end()};
+    const std::uint64_t firstSeq = oldest + skipped;
+    std::vector<const StoredEvent*> events(records.size() - static_cast<std::size_t>(skipped));
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        events[i] = records[static_cast<std::size_t>(skipped) + i].stored.get();
+    }
+    std::atomic<std::uint32_t>& counted = takingShares[generation % 2];
+    counted.fetch_add(1, std::memory_order_relaxed);
+    lock.unlock();
+
+    // Until this reader leaves its count, no event it copied is freed: each is still in the log
+    // or was dropped in this reader's generation or a later one.
+    std::vector<EventRecord> shared;
+    shared.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        shared.emplace_back(firstSeq + i, events[i]->shared_from_this());
+    }
+    counted.fetch_sub(1, std::memory_order_release);
+    return shared;
 }

@@ -5,6 +5,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,8 +31,8 @@ struct EventRecord
 };
 
 // The newest events, numbered from 1, shared between the game thread and the server's threads.
-// Readers get records that share the stored events, so the lock is held only to copy handles: a
-// push never waits while a reader copies or serializes events.
+// Readers get records that share the stored events. The lock is held only to copy the events'
+// addresses: a push never waits while a reader takes its shares, copies or serializes events.
 class EventLog
 {
 public:
@@ -43,22 +45,32 @@ public:
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
-    void Push(boost::json::object event);
+    // An event built in an EventDraft is stored with its memory; a plain one keeps its storage.
+    void Push(EventDraft event);
+    void Push(boost::json::object event) { Push(EventDraft(std::move(event))); }
     std::vector<EventRecord> Since(std::uint64_t after) const;
     std::vector<EventRecord> WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const;
     boost::json::array ToJsonArray() const;
     std::uint64_t GetEpoch() const { return epoch; }
 
 private:
-    // The records newer than after; the caller holds the lock.
-    std::vector<EventRecord> CopyAfter(std::uint64_t after) const;
+    // The records newer than after. Called with the lock held; releases it before it takes the
+    // shares, which touch every event's count and so would keep a push waiting.
+    std::vector<EventRecord> ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock) const;
     // Takes the lock for a push.
     void LockWithoutSleeping();
     static constexpr int SpinsBeforeSleeping = 2000;
-    // Keeps a dropped event while readers still share it, and releases kept events that no reader
-    // shares any more, a few per push. So the events are freed on the thread that pushes them: a
-    // reader that freed them would make that thread's allocations wait for the reader's.
-    void Retire(std::shared_ptr<const StoredEvent> dropped);
+    // A dropped event, kept until no reader can share it any more.
+    struct Retired
+    {
+        std::uint64_t generation; // the readers' generation when it was dropped
+        std::shared_ptr<const StoredEvent> event;
+    };
+    // Keeps a dropped event while readers still share it or may yet take a share, and releases kept
+    // events that no reader can share any more, a few per push. So the events are freed on the
+    // thread that pushes them: a reader that freed them would make that thread's allocations wait
+    // for the reader's. settled is the newest generation whose readers have all taken their shares.
+    void Retire(Retired dropped, std::uint64_t settled);
     static constexpr std::size_t RetiredLookedAtPerPush = 4;
     static constexpr std::size_t RetiredFreedPerPush = 2;
 
@@ -69,10 +81,17 @@ private:
 
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
+    // A reader copies addresses under the lock and counts itself, in its generation's counter
+    // (generations alternate between two), until it has taken its shares. A push moves on to the
+    // next generation once no reader of the one before the current is left: then no reader of that
+    // generation or an earlier one can still take a share of an event dropped in it.
+    mutable std::array<std::atomic<std::uint32_t>, 2> takingShares{};
+    std::uint64_t generation{1}; // guarded by mutex
+    std::uint64_t settled{0};    // guarded by mutex
     const std::uint64_t epoch;
     mutable std::mutex mutex;
     mutable std::condition_variable condition;
     Clock::time_point lastWake{}; // guarded by mutex
-    std::deque<std::shared_ptr<const StoredEvent>> retired;
+    std::deque<Retired> retired;
     std::mutex retiredMutex; // guards retired; taken by pushers only
 };

@@ -1,6 +1,7 @@
 #include <mod/PlayerEventCapture.hpp>
 
 #include <mod/EventLog.hpp>
+#include <mod/EventDraft.hpp>
 #include <mod/PlayerGuid.hpp>
 #include <mod/TextConversion.hpp>
 
@@ -21,8 +22,10 @@ void PlayerEventCapture::OnPlayerEvent(RC::Unreal::UnrealScriptFunctionCallableC
         return;
     }
 
-    boost::json::object data;
-    PlayerEvent event;
+    // Built in memory of its own, with room for the log's "_seq".
+    EventDraft draft(4);
+    PlayerEvent& event = draft.Event();
+    boost::json::object data(draft.Storage());
     data["CharacterGuid"] = std::move(*guid);
     event["hook"] = eventName;
     event["timestamp"] = Portable::UnixTimeSeconds();
@@ -47,5 +50,5 @@ void PlayerEventCapture::OnPlayerEvent(RC::Unreal::UnrealScriptFunctionCallableC
     }
 
     event["data"] = std::move(data);
-    EventLog::GetInstance().Push(std::move(event));
+    EventLog::GetInstance().Push(std::move(draft));
 }

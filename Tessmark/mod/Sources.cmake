@@ -1,6 +1,7 @@
 # Sources of Tessmark/mod, added to tessmark_core.
 target_sources(tessmark_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextConversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EventMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoredEvent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerGuid.cpp

@@ -46,8 +46,13 @@ boost::json::object Numbered(boost::json::object event, std::uint64_t seq)
 }
 } // namespace
 
-StoredEvent::StoredEvent(boost::json::object event, std::uint64_t seq) : object(Numbered(std::move(event), seq))
+StoredEvent::StoredEvent(EventDraft event, std::uint64_t seq)
+    : memory(std::move(event.memory)), object(Numbered(std::move(event.event), seq))
 {
+    if (memory)
+    {
+        memory->Seal();
+    }
 }
 
 const std::string& StoredEvent::Text() const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mod/EventDraft.hpp>
+#include <mod/EventMemory.hpp>
+
 #include <boost/json/object.hpp>
 
 #include <cstdint>
@@ -8,12 +11,14 @@
 #include <string>
 
 // An event as the log holds it: numbered once, then never changed, so that the log and every
-// reader can share it without copying it or holding the log's lock while they use it.
-class StoredEvent
+// reader can share it without copying it or holding the log's lock while they use it. Readers
+// take their shares from its address (shared_from_this), after the log's lock is released.
+class StoredEvent : public std::enable_shared_from_this<StoredEvent>
 {
 public:
-    // Adds "_seq" as the event's last member (or sets it in place when the event has one).
-    StoredEvent(boost::json::object event, std::uint64_t seq);
+    // Adds "_seq" as the event's last member (or sets it in place when the event has one), then
+    // seals the event's memory.
+    StoredEvent(EventDraft event, std::uint64_t seq);
     StoredEvent(const StoredEvent&) = delete;
     StoredEvent& operator=(const StoredEvent&) = delete;
 
@@ -25,6 +30,7 @@ public:
     const std::string& Text() const;
 
 private:
+    const std::unique_ptr<EventMemory> memory; // declared first: freed after the object
     const boost::json::object object;
     mutable std::once_flag serialized;
     mutable std::shared_ptr<const std::string> text;

@@ -122,7 +122,8 @@ protected:
             return std::nullopt;
         }
         EXPECT_EQ(stored.size(), 1U);
-        return stored.back().event.at("data").as_object();
+        // A copy of its own: the stored event's memory is the log's.
+        return boost::json::object(stored.back().event.at("data").as_object(), {});
     }
 
     // The serialized data of a stored event, or "dropped".
