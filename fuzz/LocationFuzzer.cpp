@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Deliberately one byte past an aligned start: engine vectors are read wherever they lie.
     const std::uint8_t* vector = data + 1;
 
-    const boost::json::object location = MakeLocationObject(vector);
+    const boost::json::object location = MakeLocationObject(vector, {});
     Require(location.size() == 3, "X, Y and Z only");
     const std::array<const char*, 3> keys{"X", "Y", "Z"};
     std::size_t index = 0;

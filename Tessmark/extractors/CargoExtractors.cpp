@@ -64,10 +64,10 @@ bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::jso
         const uint8* flag = OptionalParameterValue(frame, parameter->function, L"bReposition", PropertyKind::Bool);
         if (flag != nullptr)
         {
-            data["bReposition"] = ReadJsonValue(EngineValue::Bool, flag);
+            data["bReposition"] = ReadJsonValue(EngineValue::Bool, flag, data.storage());
         }
     }
-    auto reading = ReadCargo(*cargo);
+    auto reading = ReadCargo(*cargo, data.storage());
     if (const auto* problem = std::get_if<CargoProblem>(&reading))
     {
         if (*problem == CargoProblem::MissingField)
@@ -81,7 +81,7 @@ bool ExtractSingleCargo(UnrealScriptFunctionCallableContext& context, boost::jso
 }
 } // namespace
 
-std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo)
+std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo, const boost::json::storage_ptr& storage)
 {
     const auto before = FieldAddresses(cargo, FieldsBeforePayment);
     const auto after = FieldAddresses(cargo, FieldsAfterPayment);
@@ -94,7 +94,8 @@ std::variant<boost::json::object, CargoProblem> ReadCargo(UObject& cargo)
     {
         return CargoProblem::MissingField;
     }
-    boost::json::object object;
+    // Sized once: in an event's memory, the tables that growing leaves behind stay until the event goes.
+    boost::json::object object(FieldsBeforePayment.size() + 1 + FieldsAfterPayment.size(), storage);
     AddFields(object, FieldsBeforePayment, before);
     object["Net_Payment"] = *payment;
     AddFields(object, FieldsAfterPayment, after);
@@ -110,7 +111,7 @@ bool ExtractCargoArrived(UnrealScriptFunctionCallableContext& context, boost::js
     }
     const uint8* value = parameter->value;
     const EngineArrayView list = ReadEngineArray(value);
-    boost::json::array cargos;
+    boost::json::array cargos(data.storage());
     for (int32 i = 0; list.elements != nullptr && i < list.count; ++i)
     {
         UObject* cargo = ReadAt<UObject*>(list.elements + static_cast<std::size_t>(i) * sizeof(UObject*));
@@ -118,7 +119,7 @@ bool ExtractCargoArrived(UnrealScriptFunctionCallableContext& context, boost::js
         {
             continue;
         }
-        auto reading = ReadCargo(*cargo);
+        auto reading = ReadCargo(*cargo, data.storage());
         if (auto* object = std::get_if<boost::json::object>(&reading))
         {
             cargos.push_back(std::move(*object));

@@ -14,4 +14,4 @@ enum class CargoProblem
 };
 
 // The eight-member cargo object of a cargo, or why there is none. Logs nothing.
-std::variant<boost::json::object, CargoProblem> ReadCargo(RC::Unreal::UObject& cargo);
+std::variant<boost::json::object, CargoProblem> ReadCargo(RC::Unreal::UObject& cargo, const boost::json::storage_ptr& storage);

@@ -21,9 +21,10 @@ constexpr std::array<std::pair<const wchar_t*, const char*>, 2> MoneyMembers{{
 }};
 
 // The contract's terms; each key only where its member (and a money member's "BaseValue") exists.
-boost::json::object ReadContractTerms(const UScriptStruct& contractType, const uint8* contract)
+boost::json::object ReadContractTerms(const UScriptStruct& contractType, const uint8* contract,
+                                      const boost::json::storage_ptr& storage)
 {
-    boost::json::object terms;
+    boost::json::object terms(storage);
     if (const FProperty* item = FindPropertyOfKind(contractType, L"Item", PropertyKind::String))
     {
         if (auto text = StringToUtf8(*reinterpret_cast<const FString*>(ValueAddress(contract, *item))))
@@ -33,13 +34,13 @@ boost::json::object ReadContractTerms(const UScriptStruct& contractType, const u
     }
     if (const FProperty* amount = FindPropertyOfKind(contractType, L"Amount", PropertyKind::Float))
     {
-        terms["Amount"] = ReadJsonValue(EngineValue::Float, ValueAddress(contract, *amount));
+        terms["Amount"] = ReadJsonValue(EngineValue::Float, ValueAddress(contract, *amount), storage);
     }
     for (const auto& [member, key] : MoneyMembers)
     {
         if (const auto value = ReadMoney(contractType, contract, member))
         {
-            terms[key] = boost::json::object{{"BaseValue", *value}};
+            terms[key].emplace_object()["BaseValue"] = *value;
         }
     }
     return terms;
@@ -99,7 +100,7 @@ bool ExtractSignContract(UnrealScriptFunctionCallableContext& context, boost::js
     {
         return false;
     }
-    boost::json::object terms = ReadContractTerms(*contractType, contract);
+    boost::json::object terms = ReadContractTerms(*contractType, contract, data.storage());
     // Stored only once the call's object is known, so that a dropped event's data stays untouched.
     UObject* controller = context.Context;
     if (controller == nullptr)

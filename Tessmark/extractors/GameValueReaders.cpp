@@ -119,9 +119,9 @@ double VectorComponent(const void* vector, std::size_t index)
 }
 } // namespace
 
-boost::json::object MakeLocationObject(const void* vector)
+boost::json::object MakeLocationObject(const void* vector, const boost::json::storage_ptr& storage)
 {
-    boost::json::object location;
+    boost::json::object location(3, storage);
     location["X"] = ToLocationComponent(VectorComponent(vector, 0));
     location["Y"] = ToLocationComponent(VectorComponent(vector, 1));
     location["Z"] = ToLocationComponent(VectorComponent(vector, 2));
@@ -149,26 +149,26 @@ std::string GuidText(const void* address)
     return FormatGuid(guid.A, guid.B, guid.C, guid.D);
 }
 
-boost::json::value ReadJsonValue(EngineValue kind, const void* address)
+boost::json::value ReadJsonValue(EngineValue kind, const void* address, const boost::json::storage_ptr& storage)
 {
     switch (kind)
     {
     case EngineValue::Float:
-        return static_cast<double>(ReadAt<float>(address));
+        return boost::json::value(static_cast<double>(ReadAt<float>(address)), storage);
     case EngineValue::Int32:
-        return std::int64_t{ReadAt<std::int32_t>(address)};
+        return boost::json::value(std::int64_t{ReadAt<std::int32_t>(address)}, storage);
     case EngineValue::Int64:
-        return ReadAt<std::int64_t>(address);
+        return boost::json::value(ReadAt<std::int64_t>(address), storage);
     case EngineValue::Enum8:
-        return std::uint64_t{ReadAt<std::uint8_t>(address)};
+        return boost::json::value(std::uint64_t{ReadAt<std::uint8_t>(address)}, storage);
     case EngineValue::Bool:
-        return ReadAt<std::uint8_t>(address) != 0;
+        return boost::json::value(ReadAt<std::uint8_t>(address) != 0, storage);
     case EngineValue::Name:
-        return boost::json::value(NameToUtf8(ReadAt<FName>(address)));
+        return boost::json::value(NameToUtf8(ReadAt<FName>(address)), storage);
     case EngineValue::Vector:
         break;
     }
-    return MakeLocationObject(address);
+    return MakeLocationObject(address, storage);
 }
 
 PropertyKind KindOf(EngineValue kind)
@@ -197,6 +197,6 @@ void AddFieldIfPresent(boost::json::object& object, const NamedField& field, con
 {
     if (address != nullptr)
     {
-        object[field.key] = ReadJsonValue(field.kind, address);
+        object[field.key] = ReadJsonValue(field.kind, address, object.storage());
     }
 }

@@ -77,7 +77,8 @@ bool IsBelowEngine5();
 // Bytes of one engine vector: three floats below 5.0, three doubles from 5.0 on.
 std::size_t EngineVectorSize();
 
-boost::json::object MakeLocationObject(const void* vector);
+// Values are made with storage, the event's: one made elsewhere would be copied into the event.
+boost::json::object MakeLocationObject(const void* vector, const boost::json::storage_ptr& storage);
 
 std::string NameToUtf8(const RC::Unreal::FName& name);
 // Nothing when the string has no character storage.
@@ -97,7 +98,7 @@ enum class EngineValue
     Name,   // its text in UTF-8
     Vector, // its Location object
 };
-boost::json::value ReadJsonValue(EngineValue kind, const void* address);
+boost::json::value ReadJsonValue(EngineValue kind, const void* address, const boost::json::storage_ptr& storage);
 // The property kind that holds a value of that form.
 PropertyKind KindOf(EngineValue kind);
 
@@ -128,6 +129,7 @@ template <std::size_t N>
 void AddFields(boost::json::object& object, const std::array<NamedField, N>& fields,
                const std::array<const void*, N>& addresses)
 {
+    object.reserve(object.size() + N); // growing one at a time would leave tables behind in an event's memory
     for (std::size_t i = 0; i < N; ++i)
     {
         AddFieldIfPresent(object, fields[i], addresses[i]);

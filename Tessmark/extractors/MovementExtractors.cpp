@@ -27,7 +27,7 @@ bool ExtractAbsoluteLocation(UnrealScriptFunctionCallableContext& context, boost
     {
         return false;
     }
-    data["AbsoluteLocation"] = MakeLocationObject(location->value);
+    data["AbsoluteLocation"] = MakeLocationObject(location->value, data.storage());
     for (const NamedField& flag : flags)
     {
         AddFieldIfPresent(data, flag, OptionalParameterValue(frame, location->function, flag.name, KindOf(flag.kind)));

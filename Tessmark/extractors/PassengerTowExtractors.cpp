@@ -111,7 +111,7 @@ bool ExtractPassengerArrived(UnrealScriptFunctionCallableContext& context, boost
             return false;
         }
     }
-    boost::json::object passenger;
+    boost::json::object passenger(data.storage());
     AddFields(passenger, PassengerFields, addresses);
     data["Passenger"] = std::move(passenger);
     return true;
@@ -145,7 +145,7 @@ bool ExtractTowRequestArrived(UnrealScriptFunctionCallableContext& context, boos
         RC::Output::send<RC::LogLevel::Warning>(L"ServerTowRequestArrived: missing core TowRequest properties\n");
         return false;
     }
-    boost::json::object towRequest;
+    boost::json::object towRequest(data.storage());
     AddFields(towRequest, TowRequestFields, addresses);
 
     if (const UObject* vehicle = component->GetOuterPrivate())

@@ -76,8 +76,8 @@ bool ExtractPickupCargo(UnrealScriptFunctionCallableContext& context, boost::jso
         return false;
     }
 
-    boost::json::object object;
-    object["Net_CargoKey"] = ReadJsonValue(EngineValue::Name, key);
+    boost::json::object object(data.storage());
+    object["Net_CargoKey"] = ReadJsonValue(EngineValue::Name, key, object.storage());
     AddFields(object, OptionalFields, optionalAddresses);
     if (const auto payment = ReadMoney(*cargo, cargo, L"Net_Payment"))
     {

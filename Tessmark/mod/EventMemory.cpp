@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t MostKept = 1024;
+    static constexpr std::size_t MostKept = 4096;
     std::mutex mutex;
     std::vector<void*> kept;
 };

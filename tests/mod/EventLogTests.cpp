@@ -1,3 +1,4 @@
+#include <mod/EventDraft.hpp>
 #include <mod/EventLog.hpp>
 
 #include <Portability.hpp>
@@ -5,6 +6,10 @@
 #include <boost/json/serialize.hpp>
 
 #include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -353,7 +358,38 @@ boost::json::object PayloadEvent(int pusher, int n)
         {"hook", "Pusher" + std::to_string(pusher)}, {"timestamp", n}, {"data", boost::json::object{{"Cargos", cargos}}}};
 }
 
-TEST(EventLogConcurrency, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
+// Events pushed as plain objects, and built in memory of their own as the capture callback builds them.
+enum class Built
+{
+    Plain,
+    InMemoryOfTheirOwn,
+};
+
+std::ostream& operator<<(std::ostream& out, Built built)
+{
+    return out << (built == Built::Plain ? "Plain" : "InMemoryOfTheirOwn");
+}
+
+void PushBuilt(EventLog& log, Built built, boost::json::object event)
+{
+    if (built == Built::Plain)
+    {
+        log.Push(std::move(event));
+        return;
+    }
+    EventDraft draft(event.size() + 1);
+    draft.Event() = event;
+    log.Push(std::move(draft));
+}
+
+class EventLogSharing : public ::testing::TestWithParam<Built>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(EventLogConcurrency, EventLogSharing, ::testing::Values(Built::Plain, Built::InMemoryOfTheirOwn),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(EventLogSharing, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
 {
     constexpr int Pushers = 2;
     constexpr int PushesEach = 1000;
@@ -411,10 +447,10 @@ TEST(EventLogConcurrency, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
     });
     for (int p = 0; p < Pushers; ++p)
     {
-        threads.emplace_back([&log, p] {
+        threads.emplace_back([&log, p, built = GetParam()] {
             for (int n = 0; n < PushesEach; ++n)
             {
-                log.Push(PayloadEvent(p, n));
+                PushBuilt(log, built, PayloadEvent(p, n));
             }
         });
     }
@@ -520,4 +556,54 @@ TEST(EventLog, EventsAReaderLetsGoOfAreFreedAFewPerPush)
     EXPECT_LE(freed(), 2);
     PushMany(log, static_cast<int>(EventLog::Capacity));
     EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity));
+}
+
+// A reader copies the events' addresses under the lock and takes its shares after releasing it.
+// All threads share one CPU, so the reader is often paused between the two while pushes drop
+// every event it copied: none of them may be freed before it has its share (the sanitizers and
+// the checks below see one that is).
+TEST(EventLogConcurrency, EventsAReaderCopiedLiveUntilItHasItsShares)
+{
+#ifdef __linux__
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &before))
+        {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+#endif
+    constexpr int Reads = 2000;
+    EventLog log;
+    PushMany(log, static_cast<int>(EventLog::Capacity));
+    std::atomic<bool> reading{true};
+    std::atomic<int> damaged{0};
+    std::thread reader([&] {
+        for (int read = 0; read < Reads; ++read)
+        {
+            for (const auto& record : log.Since(0))
+            {
+                damaged += record.event.at("_seq").as_uint64() == record.seq ? 0 : 1;
+            }
+        }
+        reading = false;
+    });
+    int pushed = 0;
+    while (reading)
+    {
+        log.Push(Event("Pushed" + std::to_string(++pushed)));
+    }
+    reader.join();
+#ifdef __linux__
+    sched_setaffinity(0, sizeof(before), &before);
+#endif
+
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_GT(pushed, Reads) << "the pushes did not overtake the reader";
 }
