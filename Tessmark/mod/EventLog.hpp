@@ -74,10 +74,12 @@ private:
     static constexpr std::size_t RetiredLookedAtPerPush = 4;
     static constexpr std::size_t RetiredFreedPerPush = 2;
 
-    // A push wakes the waiting readers unless it follows the last wake within WakeInterval; readers
-    // wait in CatchUpSlice steps after a wake, so such a push reaches them within twice that.
+    // A push wakes the waiting readers unless it follows the last wake within WakeInterval. Readers
+    // wait in CatchUpSlice steps until CatchUpWindow after a wake (twice the interval, for the clock
+    // readings' skew), so such a push reaches them within a slice.
     static constexpr Clock::duration WakeInterval = std::chrono::milliseconds(1);
-    static constexpr Clock::duration CatchUpSlice = std::chrono::milliseconds(2);
+    static constexpr Clock::duration CatchUpWindow = 2 * WakeInterval;
+    static constexpr Clock::duration CatchUpSlice = std::chrono::microseconds(200);
 
     std::deque<EventRecord> records;
     std::uint64_t nextSeq{1};
