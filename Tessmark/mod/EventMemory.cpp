@@ -19,7 +19,9 @@ struct EventMemory::Block
 namespace
 {
 // Blocks of BlockSize that freed events gave back, for the next events: taking one costs no
-// allocator call, and a full log's worth of turnover stays in the pool. Keeps at most 4 MiB.
+// allocator call and no page the process has not touched yet. Readers that hold events for a while
+// make the log use more blocks until they let go; the pool keeps those for the next time, up to
+// 16 MiB.
 class BlockPool
 {
 public:
