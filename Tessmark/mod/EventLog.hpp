@@ -18,6 +18,9 @@
 
 // One numbered event. Copying a record shares its event instead of copying it: the event never
 // changes, and each copy keeps it alive after the log has dropped it. Records are not assignable.
+// A copy of the event that is kept longer than the record needs storage of its own
+// (boost::json::object(record.event, {})): an event built in memory of its own lends that memory
+// to copies made without (see EventMemory).
 struct EventRecord
 {
     EventRecord(std::uint64_t number, std::shared_ptr<const StoredEvent> shared)
