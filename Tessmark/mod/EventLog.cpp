@@ -150,7 +150,7 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
         {
             return {};
         }
-        // Within a catch-up slice of the last wake, a push may have left the wake to the readers.
+        // Within the catch-up window of the last wake, a push may have left the wake to the readers.
         const bool catchingUp = now - lastWake < CatchUpWindow;
         condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
     }
