@@ -17,18 +17,23 @@ class EventDraft
 public:
     // An empty event in memory of its own, with room for members members.
     explicit EventDraft(std::size_t members)
-        : memory(std::make_unique<EventMemory>()), event(members, boost::json::storage_ptr(memory.get()))
+        : memory(EventMemory::Create()), event(members, boost::json::storage_ptr(memory.get()))
     {
     }
-    // An event that keeps the storage it was made with.
-    explicit EventDraft(boost::json::object plain) : event(std::move(plain)) {}
+    // An event that keeps the storage it was made with; the memory holds only what stores it.
+    explicit EventDraft(boost::json::object plain) : memory(EventMemory::Create()), event(std::move(plain)) {}
 
     boost::json::object& Event() { return event; }
     const boost::json::storage_ptr& Storage() const { return event.storage(); }
 
 private:
-    friend class StoredEvent; // takes both
+    friend class StoredEvent; // takes both, and then owns the memory
 
-    std::unique_ptr<EventMemory> memory; // null for a plain event; declared first: freed after the event
+    struct Releasing
+    {
+        void operator()(EventMemory* memory) const { memory->Release(); }
+    };
+
+    std::unique_ptr<EventMemory, Releasing> memory; // declared first: released after the event
     boost::json::object event;
 };

@@ -61,7 +61,7 @@ void EventLog::Push(EventDraft event)
         LockWithoutSleeping();
         const std::lock_guard lock(mutex, std::adopt_lock);
         const std::uint64_t seq = nextSeq++;
-        records.emplace_back(seq, std::make_shared<const StoredEvent>(std::move(event), seq));
+        records.emplace_back(seq, StoredEvent::Store(std::move(event), seq));
         while (records.size() > Capacity)
         {
             dropped = {generation, std::move(records.front().stored)};
@@ -112,23 +112,10 @@ void EventLog::Retire(Retired dropped, std::uint64_t settledGeneration)
     {
         retired.push_back(std::move(dropped));
     }
-    // A reader that lets go of a whole log at once must not make one push free every event: each
-    // push looks at a few kept events and frees at most two, which outpaces the one it drops. A
-    // retired event is no longer in the log, so once its generation is settled and its count is
-    // 1, no reader can share it again.
-    std::size_t freed = 0;
-    for (std::size_t looked = 0; looked < RetiredLookedAtPerPush && freed < RetiredFreedPerPush && !retired.empty(); ++looked)
+    // Kept in the order they were dropped, so their generations rise from the front.
+    for (std::size_t released = 0; released < RetiredReleasedPerPush && !retired.empty() && retired.front().generation <= settledGeneration; ++released)
     {
-        Retired kept = std::move(retired.front());
         retired.pop_front();
-        if (kept.generation <= settledGeneration && kept.event.use_count() == 1)
-        {
-            ++freed;
-        }
-        else
-        {
-            retired.push_back(std::move(kept));
-        }
     }
 }
 

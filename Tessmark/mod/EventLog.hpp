@@ -69,13 +69,14 @@ private:
         std::uint64_t generation; // the readers' generation when it was dropped
         std::shared_ptr<const StoredEvent> event;
     };
-    // Keeps a dropped event while readers still share it or may yet take a share, and releases kept
-    // events that no reader can share any more, a few per push. So the events are freed on the
-    // thread that pushes them: a reader that freed them would make that thread's allocations wait
-    // for the reader's. settled is the newest generation whose readers have all taken their shares.
+    // Keeps a dropped event while readers may yet take a share of it, and lets go of kept events
+    // that no reader can share any more, at most two per push, which outpaces the one it drops.
+    // An event that a reader still holds is freed by the last reader to let go of it: freeing an
+    // event calls no allocator (see EventMemory), so it does not matter which thread frees it, and
+    // the game thread seldom frees events that readers have touched and long pushed out of its
+    // caches. settled is the newest generation whose readers have all taken their shares.
     void Retire(Retired dropped, std::uint64_t settled);
-    static constexpr std::size_t RetiredLookedAtPerPush = 4;
-    static constexpr std::size_t RetiredFreedPerPush = 2;
+    static constexpr std::size_t RetiredReleasedPerPush = 2;
 
     // A push wakes the waiting readers unless it follows the last wake within WakeInterval. Readers
     // wait in CatchUpSlice steps until CatchUpWindow after a wake (twice the interval, for the clock

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 struct EventMemory::Block
 {
@@ -18,46 +21,94 @@ struct EventMemory::Block
 
 namespace
 {
+// A pooled block while it waits for its next event.
+struct Waiting
+{
+    Waiting* next;
+};
+
+// The address sanitizer reports a use of a block, past its link, while it waits in the pool: a
+// use of a freed event.
+void MarkWaiting([[maybe_unused]] Waiting* block)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(block + 1, EventMemory::BlockSize - sizeof(Waiting));
+#endif
+}
+
+void MarkTaken([[maybe_unused]] void* block)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(block, EventMemory::BlockSize);
+#endif
+}
+
 // Blocks of BlockSize that freed events gave back, for the next events: taking one costs no
-// allocator call and no page the process has not touched yet. Readers that hold events for a while
-// make the log use more blocks until they let go; the pool keeps those for the next time, up to
-// 16 MiB.
+// allocator call and no page the process has not touched yet. Any thread gives blocks back, with
+// one exchange and no lock, so that a reader freeing events never keeps the game thread waiting;
+// the threads that build events take them under a lock of their own, a whole batch of given
+// blocks at a time. Readers that hold events for a while make the log use more blocks until they
+// let go; the pool keeps those for the next time, up to 16 MiB.
 class BlockPool
 {
 public:
-    BlockPool() { kept.reserve(MostKept); }
-
     void* Take()
     {
         {
-            const std::lock_guard lock(mutex);
-            if (!kept.empty())
+            const std::lock_guard lock(takers);
+            if (ready == nullptr)
             {
-                void* block = kept.back();
-                kept.pop_back();
+                ready = given.exchange(nullptr, std::memory_order_acquire);
+            }
+            if (ready != nullptr)
+            {
+                Waiting* block = ready;
+                ready = block->next;
+                block->~Waiting();
+                MarkTaken(block);
+                // Counted in batches, so that a take seldom touches what the givers change.
+                if (++takenSinceCounted == CountedEvery)
+                {
+                    kept.fetch_sub(takenSinceCounted, std::memory_order_relaxed);
+                    takenSinceCounted = 0;
+                }
                 return block;
             }
         }
         return ::operator new(EventMemory::BlockSize);
     }
 
-    void Give(void* block)
+    // Gives back count blocks, linked from first to last.
+    void Give(Waiting* first, Waiting* last, std::size_t count)
     {
+        if (kept.fetch_add(count, std::memory_order_relaxed) + count > MostKept)
         {
-            const std::lock_guard lock(mutex);
-            if (kept.size() < MostKept)
+            kept.fetch_sub(count, std::memory_order_relaxed);
+            for (Waiting* block = first; count > 0; --count)
             {
-                kept.push_back(block);
-                return;
+                Waiting* next = block->next;
+                block->~Waiting();
+                MarkTaken(block);
+                ::operator delete(block);
+                block = next;
             }
+            return;
         }
-        ::operator delete(block);
+        last->next = given.load(std::memory_order_relaxed);
+        while (!given.compare_exchange_weak(last->next, first, std::memory_order_release, std::memory_order_relaxed))
+        {
+        }
     }
 
 private:
     static constexpr std::size_t MostKept = 4096;
-    std::mutex mutex;
-    std::vector<void*> kept;
+    static constexpr std::size_t CountedEvery = 16;
+
+    std::atomic<Waiting*> given{nullptr}; // pushed by any thread, taken all at once
+    std::atomic<std::size_t> kept{0};     // blocks in the pool, and up to CountedEvery taken since
+    std::mutex takers;                    // guards what follows
+    Waiting* ready = nullptr;
+    std::size_t takenSinceCounted = 0;
 };
 
 BlockPool& Pool()
@@ -74,22 +125,48 @@ std::byte* AlignUp(std::byte* pointer, std::size_t alignment)
 }
 } // namespace
 
-EventMemory::~EventMemory()
+EventMemory* EventMemory::Create()
 {
-    while (blocks != nullptr)
+    static_assert(Block::Header + sizeof(EventMemory) + alignof(std::max_align_t) < BlockSize / 8);
+    Block* first = new (Pool().Take()) Block{nullptr, BlockSize - Block::Header, true};
+    std::byte* place = first->Begin();
+    std::byte* after = AlignUp(place + sizeof(EventMemory), alignof(std::max_align_t));
+    return new (place) EventMemory(first, after, first->Begin() + first->size);
+}
+
+EventMemory::EventMemory(Block* first, std::byte* unusedFrom, std::byte* unusedTo)
+    : blocks(first), unused(unusedFrom), unusedEnd(unusedTo)
+{
+}
+
+void EventMemory::Release()
+{
+    Block* block = blocks;
+    this->~EventMemory(); // in the last block, which goes back with the others
+    Waiting* first = nullptr;
+    Waiting* last = nullptr;
+    std::size_t pooled = 0;
+    while (block != nullptr)
     {
-        Block* next = blocks->next;
-        const bool pooled = blocks->pooled;
-        blocks->~Block();
-        if (pooled)
+        Block* next = block->next;
+        const bool fromPool = block->pooled;
+        block->~Block();
+        if (fromPool)
         {
-            Pool().Give(blocks);
+            first = new (block) Waiting{first};
+            MarkWaiting(first);
+            last = last != nullptr ? last : first;
+            ++pooled;
         }
         else
         {
-            ::operator delete(blocks);
+            ::operator delete(block);
         }
-        blocks = next;
+        block = next;
+    }
+    if (pooled > 0)
+    {
+        Pool().Give(first, last, pooled);
     }
 }
 
@@ -111,8 +188,8 @@ void* EventMemory::Carve(std::size_t bytes, std::size_t alignment)
         // A block of its own; carving goes on in the current one.
         return AlignUp(AddBlock(::operator new(Block::Header + room), room, false)->Begin(), alignment);
     }
-    std::byte* start = unused != nullptr ? AlignUp(unused, alignment) : nullptr;
-    if (start == nullptr || static_cast<std::size_t>(unusedEnd - start) < bytes)
+    std::byte* start = AlignUp(unused, alignment);
+    if (start > unusedEnd || static_cast<std::size_t>(unusedEnd - start) < bytes)
     {
         Block* block = AddBlock(Pool().Take(), BlockSize - Block::Header, true);
         start = AlignUp(block->Begin(), alignment);

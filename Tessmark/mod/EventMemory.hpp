@@ -7,11 +7,11 @@
 #include <mutex>
 #include <type_traits>
 
-// The memory of one event, from the thread that builds it until the log frees the event. Members
-// are carved from blocks that belong to the event alone, so building it costs a few allocator
-// calls instead of one per member, and freeing it hands its blocks back to a pool for the next
-// events without visiting a member: memory that readers have long since pushed out of the caches
-// is not read again.
+// The memory of one event, from the thread that builds it until the event is freed. The memory
+// itself, the event's members and the stored event that the log shares are all carved from blocks
+// that belong to the event alone, so building and storing it cost no allocator call, and freeing
+// it hands its blocks back to a pool for the next events without visiting a member or calling the
+// allocator: any thread may free an event without making another thread's allocations wait.
 //
 // Only the building thread uses the memory until Seal. Once sealed, the event never changes, and
 // any thread may copy from it: a copy made without storage of its own (as boost::json copy
@@ -21,18 +21,55 @@
 class EventMemory final : public boost::json::memory_resource
 {
 public:
-    EventMemory() = default;
+    // New memory, placed in its own first block. Freed by Release, or by the owner that
+    // OwnerAllocator made.
+    static EventMemory* Create();
     EventMemory(const EventMemory&) = delete;
     EventMemory& operator=(const EventMemory&) = delete;
-    ~EventMemory() override;
+
+    // Gives every block back, the one that holds this memory too: nothing carved from it may be
+    // used after, this object included.
+    void Release();
 
     void Seal() { sealed.store(true, std::memory_order_release); }
+
+    // The allocator of the one shared object that owns the memory once it is made (for
+    // std::allocate_shared). Its deallocation, the last thing done when that object and its
+    // control block are gone, releases the memory.
+    template <class T>
+    class OwnerAllocator
+    {
+    public:
+        using value_type = T;
+        explicit OwnerAllocator(EventMemory& owned) : memory(&owned) {}
+        template <class U>
+        OwnerAllocator(const OwnerAllocator<U>& other) : memory(other.memory) // NOLINT: rebinding
+        {
+        }
+
+        T* allocate(std::size_t count) { return static_cast<T*>(memory->allocate(count * sizeof(T), alignof(T))); }
+        void deallocate(T*, std::size_t) { memory->Release(); }
+
+        template <class U>
+        bool operator==(const OwnerAllocator<U>& other) const
+        {
+            return memory == other.memory;
+        }
+
+    private:
+        template <class U>
+        friend class OwnerAllocator;
+        EventMemory* memory;
+    };
 
     // The size of the blocks the pool keeps; a larger request gets a block of its own.
     static constexpr std::size_t BlockSize = 4096;
 
 private:
     struct Block;
+
+    EventMemory(Block* first, std::byte* unusedFrom, std::byte* unusedTo);
+    ~EventMemory() override = default; // by Release only
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
     // Carved memory goes back with its block.
@@ -42,9 +79,9 @@ private:
     void* Carve(std::size_t bytes, std::size_t alignment);
     Block* AddBlock(void* raw, std::size_t size, bool pooled);
 
-    Block* blocks = nullptr; // the newest first
-    std::byte* unused = nullptr;
-    std::byte* unusedEnd = nullptr;
+    Block* blocks; // the newest first; the last holds this memory
+    std::byte* unused;
+    std::byte* unusedEnd;
     std::atomic<bool> sealed{false};
     std::mutex copying; // taken to carve once sealed
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -46,13 +47,17 @@ boost::json::object Numbered(boost::json::object event, std::uint64_t seq)
 }
 } // namespace
 
-StoredEvent::StoredEvent(EventDraft event, std::uint64_t seq)
-    : memory(std::move(event.memory)), object(Numbered(std::move(event.event), seq))
+std::shared_ptr<const StoredEvent> StoredEvent::Store(EventDraft event, std::uint64_t seq)
 {
-    if (memory)
-    {
-        memory->Seal();
-    }
+    boost::json::object numbered = Numbered(std::move(event.event), seq);
+    EventMemory& memory = *event.memory;
+    // Once the stored event's place is carved nothing can throw, so the memory is then its own.
+    static_assert(std::is_nothrow_constructible_v<StoredEvent, Key, boost::json::object>);
+    std::shared_ptr<const StoredEvent> stored =
+        std::allocate_shared<StoredEvent>(EventMemory::OwnerAllocator<StoredEvent>(memory), Key{}, std::move(numbered));
+    static_cast<void>(event.memory.release());
+    memory.Seal();
+    return stored;
 }
 
 const std::string& StoredEvent::Text() const

@@ -532,9 +532,9 @@ TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
     }
 }
 
-// Events that a reader held when the log dropped them are freed once it lets go, by the pushes
-// that follow, a few per push: a reader letting go of a whole log does not make one push free it.
-TEST(EventLog, EventsAReaderLetsGoOfAreFreedAFewPerPush)
+// An event that a reader held when the log dropped it is freed when the reader lets go of it, on
+// the reader's thread, with no push needed; one that nobody holds is freed by the next push.
+TEST(EventLog, ADroppedEventIsFreedByWhoeverLetsGoOfItLast)
 {
     EventLog log;
     PushMany(log, static_cast<int>(EventLog::Capacity));
@@ -549,13 +549,15 @@ TEST(EventLog, EventsAReaderLetsGoOfAreFreedAFewPerPush)
     };
     PushMany(log, static_cast<int>(EventLog::Capacity));
     EXPECT_EQ(freed(), 0) << "the reader still holds them";
-
     held.clear();
-    log.Push(Event("First after letting go"));
-    EXPECT_GE(freed(), 1);
-    EXPECT_LE(freed(), 2);
-    PushMany(log, static_cast<int>(EventLog::Capacity));
+    // All but the one the last push dropped: the log keeps that until the next push.
+    EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity) - 1);
+
+    const std::weak_ptr<const StoredEvent> oldest = log.Since(0).front().stored;
+    log.Push(Event("Drops the oldest"));
+    log.Push(Event("Next"));
     EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity));
+    EXPECT_TRUE(oldest.expired());
 }
 
 // A reader copies the events' addresses under the lock and takes its shares after releasing it.

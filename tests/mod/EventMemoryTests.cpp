@@ -157,16 +157,27 @@ TEST(EventMemory, AStoredEventIsCopiedOnAnyThreadAndACopyOfItsOwnOutlivesIt)
     }
 }
 
-// The blocks of a freed event serve the next one: building it costs no allocator call, and no
-// memory it had not had before.
-TEST(EventMemory, AFreedEventsBlocksServeTheNextEvent)
+// The blocks of a freed event serve the events built after it: building them costs no allocator
+// call, and no memory the process had not had before. The pool may hand out blocks given back
+// earlier first, so events are built, and kept, until one is carved where the freed one was.
+TEST(EventMemory, AFreedEventsBlocksServeTheEventsAfterIt)
 {
-    const auto carvedAt = [] {
-        EventDraft draft(1);
+    const auto carve = [](EventDraft& draft) {
         draft.Event()["text"] = std::string(100, 't');
         return static_cast<const void*>(draft.Event().at("text").as_string().data());
     };
-    const void* first = carvedAt();
-    EXPECT_EQ(carvedAt(), first);
+    const void* freed = nullptr;
+    {
+        EventDraft draft(1);
+        freed = carve(draft);
+    }
+    std::vector<EventDraft> later;
+    bool reused = false;
+    // More than the pool keeps: a pool that never hands the freed block out again fails.
+    while (!reused && later.size() < 2 * 4096)
+    {
+        reused = carve(later.emplace_back(1)) == freed;
+    }
+    EXPECT_TRUE(reused);
 }
 } // namespace
