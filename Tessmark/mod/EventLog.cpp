@@ -60,13 +60,14 @@ void EventLog::Push(EventDraft event)
         const auto now = Clock::now();
         LockWithoutSleeping();
         const std::lock_guard lock(mutex, std::adopt_lock);
-        const std::uint64_t seq = nextSeq++;
-        records.emplace_back(seq, StoredEvent::Store(std::move(event), seq));
-        while (records.size() > Capacity)
-        {
-            dropped = {generation, std::move(records.front().stored)};
-            records.pop_front();
-        }
+        // Numbered only once stored: an event that fails to be stored takes no number.
+        const std::uint64_t seq = nextSeq;
+        std::shared_ptr<const StoredEvent> stored = StoredEvent::Store(std::move(event), seq);
+        std::shared_ptr<const StoredEvent>& slot = events[seq % Capacity];
+        dropped = {generation, std::move(slot)}; // nothing while the log fills
+        slot = std::move(stored);
+        addresses[seq % Capacity] = slot.get();
+        ++nextSeq;
         // Readers of the generation before the current one entered before the last move on, so
         // no new one can join them: once none is left, that generation is settled.
         if (takingShares[(generation - 1) % 2].load(std::memory_order_acquire) == 0)
@@ -121,12 +122,16 @@ void EventLog::Retire(Retired dropped, std::uint64_t settledGeneration)
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
 {
+    Addresses copied;
+    copied.reserve(Capacity);
     std::unique_lock lock(mutex);
-    return ShareAfter(after, lock);
+    return ShareAfter(after, lock, copied);
 }
 
 std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const
 {
+    Addresses copied;
+    copied.reserve(Capacity);
     std::unique_lock lock(mutex);
     const auto deadline = DeadlineAfter(timeoutSeconds);
     // nextSeq is at least 1, so the newest number never wraps, whatever after is.
@@ -141,35 +146,33 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
         const bool catchingUp = now - lastWake < CatchUpWindow;
         condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
     }
-    return ShareAfter(after, lock);
+    return ShareAfter(after, lock, copied);
 }
 
 boost::json::array EventLog::ToJsonArray() const
 {
     const std::vector<EventRecord> held = Since(0);
-    boost::json::array events;
-    events.reserve(held.size());
+    boost::json::array copies;
+    copies.reserve(held.size());
     for (const EventRecord& record : held)
     {
-        events.emplace_back(record.event); // a copy in the array's storage
+        copies.emplace_back(record.event); // a copy in the array's storage
     }
-    return events;
+    return copies;
 }
 
-std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock) const
+std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock, Addresses& copied) const
 {
-    // The numbers rise by one from the front, so the first newer record is found without a search.
-    if (records.empty() || after >= records.back().seq)
+    const std::uint64_t newest = nextSeq - 1;
+    if (after >= newest)
     {
         return {};
     }
-    const std::uint64_t oldest = records.front().seq;
-    const std::uint64_t skipped = after < oldest ? 0 : after - oldest + 1;
-    const std::uint64_t firstSeq = oldest + skipped;
-    std::vector<const StoredEvent*> events(records.size() - static_cast<std::size_t>(skipped));
-    for (std::size_t i = 0; i < events.size(); ++i)
+    const std::uint64_t oldest = newest < Capacity ? 1 : newest - Capacity + 1;
+    const std::uint64_t first = after < oldest ? oldest : after + 1;
+    for (std::uint64_t seq = first; seq <= newest; ++seq)
     {
-        events[i] = records[static_cast<std::size_t>(skipped) + i].stored.get();
+        copied.push_back(addresses[seq % Capacity]);
     }
     std::atomic<std::uint32_t>& counted = takingShares[generation % 2];
     counted.fetch_add(1, std::memory_order_relaxed);
@@ -178,10 +181,10 @@ std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_l
     // Until this reader leaves its count, no event it copied is freed: each is still in the log
     // or was dropped in this reader's generation or a later one.
     std::vector<EventRecord> shared;
-    shared.reserve(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i)
+    shared.reserve(copied.size());
+    for (std::size_t i = 0; i < copied.size(); ++i)
     {
-        shared.emplace_back(firstSeq + i, events[i]->shared_from_this());
+        shared.emplace_back(first + i, copied[i]->shared_from_this());
     }
     counted.fetch_sub(1, std::memory_order_release);
     return shared;

@@ -57,9 +57,12 @@ public:
     std::uint64_t GetEpoch() const { return epoch; }
 
 private:
-    // The records newer than after. Called with the lock held; releases it before it takes the
-    // shares, which touch every event's count and so would keep a push waiting.
-    std::vector<EventRecord> ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock) const;
+    using Addresses = std::vector<const StoredEvent*>;
+    // The records newer than after. Called with the lock held and copied reserved for a full log,
+    // so that nothing is allocated under the lock; copies the events' addresses into copied and
+    // releases the lock before it takes the shares, which touch every event's count and so would
+    // keep a push waiting.
+    std::vector<EventRecord> ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock, Addresses& copied) const;
     // Takes the lock for a push.
     void LockWithoutSleeping();
     static constexpr int SpinsBeforeSleeping = 2000;
@@ -85,7 +88,10 @@ private:
     static constexpr Clock::duration CatchUpWindow = 2 * WakeInterval;
     static constexpr Clock::duration CatchUpSlice = std::chrono::microseconds(200);
 
-    std::deque<EventRecord> records;
+    // Event n, while it is among the newest Capacity, at n % Capacity; its address beside it, in an
+    // array of their own that readers copy (2 KB for a full log, read under the lock).
+    std::array<std::shared_ptr<const StoredEvent>, Capacity> events;
+    std::array<const StoredEvent*, Capacity> addresses{};
     std::uint64_t nextSeq{1};
     // A reader copies addresses under the lock and counts itself, in its generation's counter
     // (generations alternate between two), until it has taken its shares. A push moves on to the
