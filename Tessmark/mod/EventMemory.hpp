@@ -42,8 +42,9 @@ public:
     public:
         using value_type = T;
         explicit OwnerAllocator(EventMemory& owned) : memory(&owned) {}
+        // Implicit, as rebinding needs.
         template <class U>
-        OwnerAllocator(const OwnerAllocator<U>& other) : memory(other.memory) // NOLINT: rebinding
+        OwnerAllocator(const OwnerAllocator<U>& other) : memory(other.memory)
         {
         }
 

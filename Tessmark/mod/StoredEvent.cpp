@@ -1,5 +1,7 @@
 #include <mod/StoredEvent.hpp>
 
+#include <mod/EventMemory.hpp>
+
 #include <boost/json/serialize.hpp>
 
 #include <array>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <mod/EventDraft.hpp>
-#include <mod/EventMemory.hpp>
 
 #include <boost/json/object.hpp>
 

@@ -533,7 +533,8 @@ TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
 }
 
 // An event that a reader held when the log dropped it is freed when the reader lets go of it, on
-// the reader's thread, with no push needed; one that nobody holds is freed by the next push.
+// the reader's thread, with no push needed; one that nobody holds is freed by the push after the
+// one that dropped it.
 TEST(EventLog, ADroppedEventIsFreedByWhoeverLetsGoOfItLast)
 {
     EventLog log;
