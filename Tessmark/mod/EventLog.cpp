@@ -58,6 +58,10 @@ void EventLog::Push(EventDraft event)
     bool wake = false;
     {
         const auto now = Clock::now();
+        if (stallForTests)
+        {
+            stallForTests(StallPoint::PushInProgress);
+        }
         LockWithoutSleeping();
         const std::lock_guard lock(mutex, std::adopt_lock);
         // Numbered only once stored: an event that fails to be stored takes no number.
@@ -176,6 +180,10 @@ std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_l
     }
     std::atomic<std::uint32_t>& counted = takingShares[generation % 2];
     counted.fetch_add(1, std::memory_order_relaxed);
+    if (stallForTests)
+    {
+        stallForTests(StallPoint::ReaderLocked);
+    }
     lock.unlock();
 
     // Until this reader leaves its count, no event it copied is freed: each is still in the log

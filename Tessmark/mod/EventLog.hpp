@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -56,7 +57,17 @@ public:
     boost::json::array ToJsonArray() const;
     std::uint64_t GetEpoch() const { return epoch; }
 
+    // Tests only: where a test may hold up a push or a reader, to see what that costs the others.
+    // Set before the log is shared; the log calls it only when set.
+    enum class StallPoint
+    {
+        PushInProgress, // a push has read the clock and not yet taken the lock
+        ReaderLocked,   // a reader holds the lock
+    };
+    void SetStallForTests(std::function<void(StallPoint)> stall) { stallForTests = std::move(stall); }
+
 private:
+    std::function<void(StallPoint)> stallForTests;
     using Addresses = std::vector<const StoredEvent*>;
     // The records newer than after. Called with the lock held and copied reserved for a full log,
     // so that nothing is allocated under the lock; copies the events' addresses into copied and

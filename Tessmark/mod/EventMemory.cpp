@@ -101,7 +101,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t MostKept = 4096;
+    static constexpr std::size_t MostKept = EventMemory::MostPooledBlocks;
     static constexpr std::size_t CountedEvery = 16;
 
     std::atomic<Waiting*> given{nullptr}; // pushed by any thread, taken all at once

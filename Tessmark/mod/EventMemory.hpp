@@ -65,6 +65,8 @@ public:
 
     // The size of the blocks the pool keeps; a larger request gets a block of its own.
     static constexpr std::size_t BlockSize = 4096;
+    // The most blocks the pool keeps for the next events.
+    static constexpr std::size_t MostPooledBlocks = 4096;
 
 private:
     struct Block;

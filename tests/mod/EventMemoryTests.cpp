@@ -1,3 +1,5 @@
+#include "TestAllocator.hpp"
+
 #include <mod/EventDraft.hpp>
 #include <mod/EventLog.hpp>
 #include <mod/EventMemory.hpp>
@@ -10,7 +12,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -179,5 +183,26 @@ TEST(EventMemory, AFreedEventsBlocksServeTheEventsAfterIt)
         reused = carve(later.emplace_back(1)) == freed;
     }
     EXPECT_TRUE(reused);
+}
+
+// Whatever the pool held before: filled to the most it keeps, it still takes back the blocks of an
+// event built from it, so freeing that event calls no allocator.
+TEST(EventMemory, FreeingAnEventCallsNoAllocatorWhenThePoolIsFull)
+{
+    {
+        std::vector<EventDraft> many;
+        many.reserve(EventMemory::MostPooledBlocks + 16);
+        while (many.size() < many.capacity())
+        {
+            many.emplace_back(1);
+        }
+    }
+    for (int cycle = 0; cycle < 4; ++cycle)
+    {
+        std::optional<EventDraft> draft(std::in_place, 1);
+        const std::uint64_t before = AllocatorCallsOnThisThread();
+        draft.reset();
+        EXPECT_EQ(AllocatorCallsOnThisThread(), before) << "cycle " << cycle;
+    }
 }
 } // namespace
