@@ -1,5 +1,9 @@
 #pragma once
 
+#include <mod/ChangeSignal.hpp>
+#include <mod/EventDraft.hpp>
+#include <mod/EventRecord.hpp>
+#include <mod/PushedEvents.hpp>
 #include <mod/StoredEvent.hpp>
 
 #include <boost/json/array.hpp>
@@ -8,35 +12,32 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
-// One numbered event. Copying a record shares its event instead of copying it: the event never
-// changes, and each copy keeps it alive after the log has dropped it. Records are not assignable.
-// A copy of the event that is kept longer than the record needs storage of its own
-// (boost::json::object(record.event, {})): an event built in memory of its own lends that memory
-// to copies made without (see EventMemory).
-struct EventRecord
-{
-    EventRecord(std::uint64_t number, std::shared_ptr<const StoredEvent> shared)
-        : seq(number), event(shared->Object()), stored(std::move(shared))
-    {
-    }
-
-    std::uint64_t seq;
-    const boost::json::object& event; // the object that stored holds
-    std::shared_ptr<const StoredEvent> stored;
-};
-
-// The newest events, numbered from 1, shared between the game thread and the server's threads.
-// Readers get records that share the stored events. The lock is held only to copy the events'
-// addresses: a push never waits while a reader takes its shares, copies or serializes events.
+// The newest events, numbered from 1, between the game thread that pushes them and the server's
+// threads that read them.
+//
+// What a push may wait for: another push only. Pushers number and link their events under a lock
+// that readers never take, and a push never waits for a reader, for the readers' lock or for memory
+// a reader holds. It costs a system call only when a reader sleeps in WaitSince.
+//
+// Numbering: every push takes the next number first. A push that cannot store its event (memory
+// exhausted) loses it and throws; the number is not used again, so readers see a gap there. Apart
+// from such gaps, readers see the numbers in order, without holes: pushers link in number order.
+//
+// What a reader gets: records (EventRecord) that share the stored events, which never change. A
+// reader may keep a record, its text while it keeps the record, and copies the record makes; it
+// cannot get at the event's own JSON values, so nothing it keeps depends on the event's memory.
+//
+// Who frees what: the readers move what was pushed, under a lock of their own, into the history of
+// the newest Capacity, and the event that the history drops is freed by the last holder of a record
+// of it, a reader. While nobody reads, pushes free the events that no reader ever saw (see
+// PushedEvents); the log then holds at most 3 * Capacity - 1 events until a reader comes.
 class EventLog
 {
 public:
@@ -51,9 +52,20 @@ public:
 
     // An event built in an EventDraft is stored with its memory; a plain one keeps its storage.
     void Push(EventDraft event);
-    void Push(boost::json::object event) { Push(EventDraft(std::move(event))); }
+    void Push(boost::json::object event);
+
+    // The held records numbered above after, oldest first.
     std::vector<EventRecord> Since(std::uint64_t after) const;
+    // As Since, once a record numbered above after is held, or WakeReaders is called, or the
+    // deadline passes (each checked on the steady clock); at the deadline with none held, empty.
+    std::vector<EventRecord> WaitSince(std::uint64_t after, Clock::time_point deadline) const;
+    // The same with a deadline timeoutSeconds from now (now itself for zero or less).
     std::vector<EventRecord> WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const;
+    // Every reader waiting in WaitSince when this is called returns at once, with what it would
+    // return at its deadline; readers that begin to wait afterwards are not affected. Called by the
+    // server's threads, never by a push.
+    void WakeReaders() const;
+    // Copies of all held events, oldest first, in the default storage.
     boost::json::array ToJsonArray() const;
     std::uint64_t GetEpoch() const { return epoch; }
 
@@ -61,60 +73,38 @@ public:
     // Set before the log is shared; the log calls it only when set.
     enum class StallPoint
     {
-        PushInProgress, // a push has read the clock and not yet taken the lock
-        ReaderLocked,   // a reader holds the lock
+        PushInProgress, // a push has its number and has not yet linked its event
+        ReaderLocked,   // a reader holds the readers' lock
     };
     void SetStallForTests(std::function<void(StallPoint)> stall) { stallForTests = std::move(stall); }
 
 private:
-    std::function<void(StallPoint)> stallForTests;
-    using Addresses = std::vector<const StoredEvent*>;
-    // The records newer than after. Called with the lock held and copied reserved for a full log,
-    // so that nothing is allocated under the lock; copies the events' addresses into copied and
-    // releases the lock before it takes the shares, which touch every event's count and so would
-    // keep a push waiting.
-    std::vector<EventRecord> ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock, Addresses& copied) const;
-    // Takes the lock for a push.
-    void LockWithoutSleeping();
-    static constexpr int SpinsBeforeSleeping = 2000;
-    // A dropped event, kept until no reader can share it any more.
-    struct Retired
-    {
-        std::uint64_t generation; // the readers' generation when it was dropped
-        std::shared_ptr<const StoredEvent> event;
-    };
-    // Keeps a dropped event while readers may yet take a share of it, and lets go of kept events
-    // that no reader can share any more, at most two per push, which outpaces the one it drops.
-    // An event that a reader still holds is freed by the last reader to let go of it: freeing an
-    // event calls no allocator (see EventMemory), so it does not matter which thread frees it, and
-    // the game thread seldom frees events that readers have touched and long pushed out of its
-    // caches. settled is the newest generation whose readers have all taken their shares.
-    void Retire(Retired dropped, std::uint64_t settled);
-    static constexpr std::size_t RetiredReleasedPerPush = 2;
+    template <class MakeDraft>
+    void Append(MakeDraft makeDraft);
+    void Stall(StallPoint point) const;
 
-    // A push wakes the waiting readers unless it follows the last wake within WakeInterval. Readers
-    // wait in CatchUpSlice steps until CatchUpWindow after a wake (twice the interval, for the clock
-    // readings' skew), so such a push reaches them within a slice.
-    static constexpr Clock::duration WakeInterval = std::chrono::milliseconds(1);
-    static constexpr Clock::duration CatchUpWindow = 2 * WakeInterval;
-    static constexpr Clock::duration CatchUpSlice = std::chrono::microseconds(200);
+    // With the readers' lock held.
+    void TakePushed() const;
+    bool HoldsAfter(std::uint64_t after) const;
+    std::vector<EventRecord> RecordsAfter(std::uint64_t after) const;
+    const std::shared_ptr<const StoredEvent>& Held(std::size_t age) const; // 0: the oldest
 
-    // Event n, while it is among the newest Capacity, at n % Capacity; its address beside it, in an
-    // array of their own that readers copy (2 KB for a full log, read under the lock).
-    std::array<std::shared_ptr<const StoredEvent>, Capacity> events;
-    std::array<const StoredEvent*, Capacity> addresses{};
-    std::uint64_t nextSeq{1};
-    // A reader copies addresses under the lock and counts itself, in its generation's counter
-    // (generations alternate between two), until it has taken its shares. A push moves on to the
-    // next generation once no reader of the one before the current is left: then no reader of that
-    // generation or an earlier one can still take a share of an event dropped in it.
-    mutable std::array<std::atomic<std::uint32_t>, 2> takingShares{};
-    std::uint64_t generation{1}; // guarded by mutex
-    std::uint64_t settled{0};    // guarded by mutex
     const std::uint64_t epoch;
-    mutable std::mutex mutex;
-    mutable std::condition_variable condition;
-    Clock::time_point lastWake{}; // guarded by mutex
-    std::deque<Retired> retired;
-    std::mutex retiredMutex; // guards retired; taken by pushers only
+    std::function<void(StallPoint)> stallForTests;
+
+    // The pushers' side.
+    std::mutex pushing; // guards nextSeq; never taken by a reader
+    std::uint64_t nextSeq{1};
+    mutable PushedEvents pushed; // linked by pushers, taken by readers
+
+    // The readers' side, under reading: the newest Capacity events, in a ring, oldest at
+    // historyStart. The readers' lock is never taken by a push.
+    mutable std::mutex reading;
+    mutable std::array<std::shared_ptr<const StoredEvent>, Capacity> history;
+    mutable std::size_t historyStart{0};
+    mutable std::size_t historySize{0};
+
+    // Raised by every push and by WakeReaders; WaitSince sleeps on it.
+    mutable ChangeSignal changes;
+    mutable std::atomic<std::uint32_t> wakes{0}; // WakeReaders calls so far
 };

@@ -1,5 +1,7 @@
 #include <mod/EventMemory.hpp>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -66,12 +68,7 @@ public:
                 ready = block->next;
                 block->~Waiting();
                 MarkTaken(block);
-                // Counted in batches, so that a take seldom touches what the givers change.
-                if (++takenSinceCounted == CountedEvery)
-                {
-                    kept.fetch_sub(takenSinceCounted, std::memory_order_relaxed);
-                    takenSinceCounted = 0;
-                }
+                kept.fetch_sub(1, std::memory_order_relaxed);
                 return block;
             }
         }
@@ -102,13 +99,11 @@ public:
 
 private:
     static constexpr std::size_t MostKept = EventMemory::MostPooledBlocks;
-    static constexpr std::size_t CountedEvery = 16;
 
     std::atomic<Waiting*> given{nullptr}; // pushed by any thread, taken all at once
-    std::atomic<std::size_t> kept{0};     // blocks in the pool, and up to CountedEvery taken since
-    std::mutex takers;                    // guards what follows
+    std::atomic<std::size_t> kept{0};     // blocks given and not yet taken
+    std::mutex takers;                    // guards ready
     Waiting* ready = nullptr;
-    std::size_t takenSinceCounted = 0;
 };
 
 BlockPool& Pool()
@@ -171,16 +166,6 @@ void EventMemory::Release()
 }
 
 void* EventMemory::do_allocate(std::size_t bytes, std::size_t alignment)
-{
-    if (sealed.load(std::memory_order_acquire))
-    {
-        const std::lock_guard lock(copying);
-        return Carve(bytes, alignment);
-    }
-    return Carve(bytes, alignment);
-}
-
-void* EventMemory::Carve(std::size_t bytes, std::size_t alignment)
 {
     const std::size_t room = bytes + alignment;
     if (room > BlockSize - Block::Header)

@@ -1,10 +1,8 @@
 // The event log when allocations fail and when a pusher or a reader is held up midway.
+#include "CountedStorage.hpp"
 #include "TestAllocator.hpp"
 
 #include <mod/EventLog.hpp>
-
-#include <boost/json/memory_resource.hpp>
-#include <boost/json/storage_ptr.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +12,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,12 +48,12 @@ std::vector<std::uint64_t> Seqs(const std::vector<EventRecord>& records)
 
 std::string HookOf(const EventRecord& record)
 {
-    return std::string(record.event.at("hook").as_string());
+    return std::string(record.Copy().at("hook").as_string());
 }
 
 bool Intact(const EventRecord& record)
 {
-    return record.event.at("_seq").as_uint64() == record.seq && HookOf(record).starts_with("Push");
+    return record.Copy().at("_seq").as_uint64() == record.seq && HookOf(record).starts_with("Push");
 }
 
 // Pushes event with every allocation of this thread failing once `succeeding` have been made;
@@ -126,7 +123,7 @@ TEST(EventLogLosses, AnEventThatCannotBeStoredLeavesAGapInTheNumbers)
 
     const auto records = log.Since(0);
     EXPECT_EQ(Seqs(records), (std::vector<std::uint64_t>{1, 2, 3, 5}));
-    EXPECT_EQ(records.back().event.at("_seq").as_uint64(), 5U);
+    EXPECT_EQ(records.back().Copy().at("_seq").as_uint64(), 5U);
     EXPECT_EQ(HookOf(records.back()), "After");
 }
 
@@ -148,33 +145,6 @@ TEST(EventLogLosses, AWaitAfterTheNewestStoredEventIsNotEndedByALostOne)
     log.Push(Event("Next"));
     waiter.join();
     EXPECT_EQ(Seqs(received), (std::vector<std::uint64_t>{5}));
-}
-
-// Counts the events alive that were built with it: each event's storage is an instance of its own,
-// freed when the event is.
-class CountedStorage final : public boost::json::memory_resource
-{
-public:
-    explicit CountedStorage(std::atomic<int>& counter) : alive(counter) { ++alive; }
-    ~CountedStorage() override { --alive; }
-    CountedStorage(const CountedStorage&) = delete;
-    CountedStorage& operator=(const CountedStorage&) = delete;
-
-private:
-    void* do_allocate(std::size_t bytes, std::size_t) override { return ::operator new(bytes); }
-    void do_deallocate(void* memory, std::size_t, std::size_t) override { ::operator delete(memory); }
-    bool do_is_equal(const boost::json::memory_resource& other) const noexcept override { return this == &other; }
-
-    std::atomic<int>& alive;
-};
-
-boost::json::object CountedEvent(std::atomic<int>& alive)
-{
-    boost::json::object event(boost::json::make_shared_resource<CountedStorage>(alive));
-    event["hook"] = "Counted";
-    event["timestamp"] = 0;
-    event["data"].emplace_object();
-    return event;
 }
 
 // A reader whose allocations fail at each point in turn lets go of everything it took: the events
@@ -291,25 +261,4 @@ TEST(EventLogStalls, AReaderHeldUpWhileItReadsHoldsUpNoPush)
     EXPECT_TRUE(releasedInTime.load()) << "the pushes waited for the held-up reader";
 }
 
-// An event's text takes no more memory than its length, and goes when the log has dropped the
-// event and no reader holds it.
-TEST(EventLogTexts, AnEventsTextHasNoSpareRoomAndGoesWithItsEvent)
-{
-    EventLog log;
-    boost::json::object large = Event("Large");
-    large["data"].as_object()["Payload"] = std::string(std::size_t{1} << 20, 'p');
-    log.Push(std::move(large));
-    std::optional<FreeWatch> text;
-    {
-        const auto records = log.Since(0);
-        ASSERT_EQ(records.size(), 1U);
-        const std::string& made = records[0].stored->Text();
-        EXPECT_EQ(made.capacity(), made.size());
-        text.emplace(made.data());
-    }
-    PushMany(log, Capacity);
-    EXPECT_EQ(log.Since(LargestSeq).size(), 0U); // a reader's next read
-
-    EXPECT_TRUE(text->Freed()) << "the text outlived its event";
-}
 } // namespace

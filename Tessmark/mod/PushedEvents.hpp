@@ -1,0 +1,68 @@
+#pragma once
+
+#include <mod/StoredEvent.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+// The events pushed since the readers last took them, newest first, linked through the events
+// themselves. Pushers link one event at a time with one compare-exchange; a reader takes the whole
+// list with one exchange. Neither side ever waits for the other.
+//
+// Bounded without readers: while nobody takes the list it holds at most 2 * Kept - 1 events. The
+// push that makes it 2 * Kept long cuts off the older Kept and frees them; they were never taken,
+// so the pusher frees nothing that a reader has touched. The cut is one exchange on the link from
+// the oldest event kept to the one before it, and a reader that takes the list walks it by taking
+// every link with an exchange too: whichever gets that link first owns the events beyond it, and
+// the other finds it empty.
+class PushedEvents
+{
+public:
+    static constexpr std::size_t Kept = 256;
+
+    PushedEvents() = default;
+    ~PushedEvents(); // frees what nobody took
+    PushedEvents(const PushedEvents&) = delete;
+    PushedEvents& operator=(const PushedEvents&) = delete;
+
+    // Pushers only, one at a time (the caller's lock), in the order of their numbers. Allocates
+    // nothing and cannot fail.
+    void Link(std::shared_ptr<StoredEvent> event) noexcept;
+
+    // Readers, one at a time (the caller's lock): hands every event linked so far to take, oldest
+    // first, and leaves the list empty. take must not throw.
+    template <class Take>
+    void TakeAll(Take take) noexcept;
+
+private:
+    // Frees event and the events pushed before it, which only the caller can still reach.
+    static void FreeFrom(StoredEvent* event) noexcept;
+
+    std::atomic<StoredEvent*> newest{nullptr};
+    // The pushers' side, under their lock: how many events the list has held since a push last
+    // found it empty, and, once it holds more than Kept, the oldest of the newest Kept.
+    std::size_t linked = 0;
+    StoredEvent* oldestKept = nullptr;
+};
+
+template <class Take>
+void PushedEvents::TakeAll(Take take) noexcept
+{
+    // Newest to oldest, noting each event's newer neighbour so as to hand them over oldest first.
+    StoredEvent* event = newest.exchange(nullptr, std::memory_order_acquire);
+    StoredEvent* newer = nullptr;
+    while (event != nullptr)
+    {
+        StoredEvent* older = event->older.exchange(nullptr, std::memory_order_acquire);
+        event->newerInTake = newer;
+        newer = event;
+        event = older;
+    }
+    for (StoredEvent* oldest = newer; oldest != nullptr;)
+    {
+        StoredEvent* next = oldest->newerInTake;
+        take(std::shared_ptr<const StoredEvent>(std::move(oldest->self)));
+        oldest = next;
+    }
+}

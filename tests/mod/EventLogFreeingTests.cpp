@@ -1,0 +1,161 @@
+// Who frees the event log's events and texts, and what the log keeps alive.
+#include "CountedStorage.hpp"
+#include "TestAllocator.hpp"
+
+#include <mod/EventLog.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr std::uint64_t LargestSeq = std::numeric_limits<std::uint64_t>::max();
+constexpr int Capacity = static_cast<int>(EventLog::Capacity);
+
+boost::json::object Event(const std::string& hook)
+{
+    return boost::json::object{{"hook", hook}, {"timestamp", 0}, {"data", boost::json::object{}}};
+}
+
+void PushMany(EventLog& log, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        log.Push(Event("Hook" + std::to_string(i + 1)));
+    }
+}
+
+void PushCounted(EventLog& log, int count, std::atomic<int>& alive)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        log.Push(CountedEvent(alive));
+    }
+}
+
+// A read that takes in what was pushed and hands back nothing.
+void ReadNothing(const EventLog& log)
+{
+    EXPECT_EQ(log.Since(LargestSeq).size(), 0U);
+}
+
+// An event that the log drops goes when the last record of it goes: at once when no reader holds
+// one, else when the last reader lets go of its record.
+TEST(EventLogFreeing, ADroppedEventGoesWithItsLastRecord)
+{
+    EventLog log;
+    std::atomic<int> alive{0};
+    PushCounted(log, Capacity, alive);
+    std::vector<EventRecord> held = log.Since(0);
+    PushMany(log, Capacity);
+    ReadNothing(log);
+    EXPECT_EQ(alive.load(), Capacity) << "the reader still holds them";
+    held.clear();
+    EXPECT_EQ(alive.load(), 0);
+
+    PushCounted(log, 1, alive);
+    ReadNothing(log);
+    PushMany(log, Capacity);
+    ReadNothing(log);
+    EXPECT_EQ(alive.load(), 0) << "an event that nobody held outlived the read that dropped it";
+}
+
+// While nobody reads, pushes free the events beyond what the log holds; a reader that comes then
+// gets the newest Capacity of them, in order.
+TEST(EventLogFreeing, WithoutReadersPushesKeepTheLogBounded)
+{
+    EventLog log;
+    std::atomic<int> alive{0};
+    int most = 0;
+    for (int i = 0; i < 10 * Capacity; ++i)
+    {
+        PushCounted(log, 1, alive);
+        most = std::max(most, alive.load());
+    }
+    EXPECT_LT(most, 2 * Capacity);
+
+    const auto records = log.Since(0);
+    ASSERT_EQ(records.size(), EventLog::Capacity);
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        EXPECT_EQ(records[i].seq, 9 * EventLog::Capacity + 1 + i);
+    }
+    EXPECT_EQ(alive.load(), Capacity);
+}
+
+// Readers take what was pushed at about the moments when, without them, a push would cut the
+// pushed events it keeps: each read still gets every event pushed before it began, in order and
+// intact.
+TEST(EventLogFreeing, ReadsAsPushesCutTheirOldestGetEveryHeldEvent)
+{
+    constexpr int Pushes = 40 * Capacity;
+    EventLog log;
+    std::atomic<int> alive{0};
+    std::atomic<int> pushed{0};
+    std::atomic<int> inconsistent{0};
+    std::thread reader([&] {
+        int readAt = 0;
+        while (pushed < Pushes)
+        {
+            // Alternately just before and at the push that would cut.
+            const int next = readAt + 2 * Capacity - 1 - (readAt / Capacity) % 2;
+            while (pushed < next && pushed < Pushes)
+            {
+                std::this_thread::yield();
+            }
+            const int before = pushed;
+            const auto records = log.Since(0);
+            readAt = pushed;
+            bool consistent = records.size() == EventLog::Capacity && records.back().seq >= static_cast<std::uint64_t>(before);
+            for (std::size_t i = 0; consistent && i < records.size(); ++i)
+            {
+                consistent = (i == 0 || records[i].seq == records[i - 1].seq + 1) &&
+                             records[i].Text().ends_with(",\"_seq\":" + std::to_string(records[i].seq) + "}");
+            }
+            inconsistent += consistent ? 0 : 1;
+        }
+    });
+    for (int i = 0; i < Pushes; ++i)
+    {
+        PushCounted(log, 1, alive);
+        ++pushed;
+    }
+    reader.join();
+
+    EXPECT_EQ(inconsistent.load(), 0);
+    ReadNothing(log);
+    EXPECT_EQ(alive.load(), Capacity);
+}
+
+// An event's text takes no more memory than its length, and goes when the log has dropped the
+// event and no reader holds it.
+TEST(EventLogTexts, AnEventsTextHasNoSpareRoomAndGoesWithItsEvent)
+{
+    EventLog log;
+    boost::json::object large = Event("Large");
+    large["data"].as_object()["Payload"] = std::string(std::size_t{1} << 20, 'p');
+    log.Push(std::move(large));
+    std::optional<FreeWatch> text;
+    {
+        const auto records = log.Since(0);
+        ASSERT_EQ(records.size(), 1U);
+        const std::string& made = records[0].Text();
+        EXPECT_EQ(made.capacity(), made.size());
+        text.emplace(made.data());
+    }
+    PushMany(log, Capacity);
+    ReadNothing(log);
+
+    EXPECT_TRUE(text->Freed()) << "the text outlived its event";
+}
+} // namespace
