@@ -37,7 +37,7 @@
 // Who frees what: the readers move what was pushed, under a lock of their own, into the history of
 // the newest Capacity, and the event that the history drops is freed by the last holder of a record
 // of it, a reader. While nobody reads, pushes free the events that no reader ever saw (see
-// PushedEvents); the log then holds at most 3 * Capacity - 1 events until a reader comes.
+// PushedEvents); the log then holds at most 3 * Capacity events until a reader comes.
 class EventLog
 {
 public:
@@ -89,22 +89,27 @@ private:
     std::vector<EventRecord> RecordsAfter(std::uint64_t after) const;
     const std::shared_ptr<const StoredEvent>& Held(std::size_t age) const; // 0: the oldest
 
+    // Each group on cache lines of its own, so that what one side writes does not slow the other
+    // side's work on its own lines: a push touches one line that readers write, the second group.
+    static constexpr std::size_t CacheLine = 64;
+
     const std::uint64_t epoch;
     std::function<void(StallPoint)> stallForTests;
 
-    // The pushers' side.
-    std::mutex pushing; // guards nextSeq; never taken by a reader
+    // The pushers' own.
+    alignas(CacheLine) std::mutex pushing; // guards nextSeq; never taken by a reader
     std::uint64_t nextSeq{1};
-    mutable PushedEvents pushed; // linked by pushers, taken by readers
 
-    // The readers' side, under reading: the newest Capacity events, in a ring, oldest at
-    // historyStart. The readers' lock is never taken by a push.
-    mutable std::mutex reading;
-    mutable std::array<std::shared_ptr<const StoredEvent>, Capacity> history;
-    mutable std::size_t historyStart{0};
-    mutable std::size_t historySize{0};
-
-    // Raised by every push and by WakeReaders; WaitSince sleeps on it.
+    // What both sides use: the pushed events, linked by pushers and taken by readers; and the count
+    // that every push and WakeReaders raise and WaitSince sleeps on.
+    alignas(CacheLine) mutable PushedEvents pushed;
     mutable ChangeSignal changes;
     mutable std::atomic<std::uint32_t> wakes{0}; // WakeReaders calls so far
+
+    // The readers' own, under reading: the newest Capacity events, in a ring, oldest at
+    // historyStart. The readers' lock is never taken by a push.
+    alignas(CacheLine) mutable std::mutex reading;
+    mutable std::size_t historyStart{0};
+    mutable std::size_t historySize{0};
+    mutable std::array<std::shared_ptr<const StoredEvent>, Capacity> history;
 };

@@ -11,18 +11,19 @@
 // list with one exchange. Neither side ever waits for the other.
 //
 // Bounded without readers: while nobody takes the list it holds at most 2 * Kept - 1 events. The
-// push that makes it 2 * Kept long cuts off the older Kept and frees them; they were never taken,
-// so the pusher frees nothing that a reader has touched. The cut is one exchange on the link from
-// the oldest event kept to the one before it, and a reader that takes the list walks it by taking
-// every link with an exchange too: whichever gets that link first owns the events beyond it, and
-// the other finds it empty.
+// push that makes it 2 * Kept long cuts off the older Kept, and that push and the next ones free
+// one of them each, so that no push frees many; they were never taken, so a pusher frees nothing
+// that a reader has touched. Events linked and cut off together never number more than 2 * Kept.
+// The cut is one exchange on the link from the oldest event kept to the one before it, and a
+// reader that takes the list walks it by taking every link with an exchange too: whichever gets
+// that link first owns the events beyond it, and the other finds it empty.
 class PushedEvents
 {
 public:
     static constexpr std::size_t Kept = 256;
 
     PushedEvents() = default;
-    ~PushedEvents(); // frees what nobody took
+    ~PushedEvents(); // frees what nobody took and what is cut off
     PushedEvents(const PushedEvents&) = delete;
     PushedEvents& operator=(const PushedEvents&) = delete;
 
@@ -38,12 +39,16 @@ public:
 private:
     // Frees event and the events pushed before it, which only the caller can still reach.
     static void FreeFrom(StoredEvent* event) noexcept;
+    // Frees event and returns the one pushed before it.
+    static StoredEvent* FreeOne(StoredEvent* event) noexcept;
 
     std::atomic<StoredEvent*> newest{nullptr};
     // The pushers' side, under their lock: how many events the list has held since a push last
-    // found it empty, and, once it holds more than Kept, the oldest of the newest Kept.
+    // found it empty; once it holds more than Kept, the oldest of the newest Kept; and the events
+    // cut off and not yet freed, newest first.
     std::size_t linked = 0;
     StoredEvent* oldestKept = nullptr;
+    StoredEvent* cutOff = nullptr;
 };
 
 template <class Take>

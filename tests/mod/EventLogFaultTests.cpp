@@ -148,7 +148,7 @@ TEST(EventLogLosses, AWaitAfterTheNewestStoredEventIsNotEndedByALostOne)
 }
 
 // A reader whose allocations fail at each point in turn lets go of everything it took: the events
-// that later pushes drop are still freed.
+// that later pushes drop are still freed by later reads.
 TEST(EventLogLosses, AReaderThatCannotAllocateLeavesDroppedEventsToBeFreed)
 {
     EventLog log;
@@ -167,11 +167,14 @@ TEST(EventLogLosses, AReaderThatCannotAllocateLeavesDroppedEventsToBeFreed)
         }
     }
     std::atomic<int> alive{0};
-    for (int i = 0; i < 3 * Capacity; ++i)
+    for (int round = 0; round < 3; ++round)
     {
-        log.Push(CountedEvent(alive));
+        for (int i = 0; i < Capacity; ++i)
+        {
+            log.Push(CountedEvent(alive));
+        }
+        EXPECT_EQ(log.Since(LargestSeq).size(), 0U); // a later read
     }
-    EXPECT_EQ(log.Since(LargestSeq).size(), 0U); // a later read
 
     EXPECT_GT(failedReads, 0) << "no read failed";
     EXPECT_LE(alive.load(), Capacity) << "dropped events were kept";

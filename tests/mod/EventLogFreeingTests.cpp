@@ -70,8 +70,9 @@ TEST(EventLogFreeing, ADroppedEventGoesWithItsLastRecord)
     EXPECT_EQ(alive.load(), 0) << "an event that nobody held outlived the read that dropped it";
 }
 
-// While nobody reads, pushes free the events beyond what the log holds; a reader that comes then
-// gets the newest Capacity of them, in order.
+// While nobody reads, pushes free the events beyond twice what the log holds; a reader that comes
+// then gets the newest Capacity of them, in order, and the pushes after it free what they had cut
+// off.
 TEST(EventLogFreeing, WithoutReadersPushesKeepTheLogBounded)
 {
     EventLog log;
@@ -82,15 +83,19 @@ TEST(EventLogFreeing, WithoutReadersPushesKeepTheLogBounded)
         PushCounted(log, 1, alive);
         most = std::max(most, alive.load());
     }
-    EXPECT_LT(most, 2 * Capacity);
+    EXPECT_LE(most, 2 * Capacity);
 
-    const auto records = log.Since(0);
-    ASSERT_EQ(records.size(), EventLog::Capacity);
-    for (std::size_t i = 0; i < records.size(); ++i)
     {
-        EXPECT_EQ(records[i].seq, 9 * EventLog::Capacity + 1 + i);
+        const auto records = log.Since(0);
+        ASSERT_EQ(records.size(), EventLog::Capacity);
+        for (std::size_t i = 0; i < records.size(); ++i)
+        {
+            EXPECT_EQ(records[i].seq, 9 * EventLog::Capacity + 1 + i);
+        }
     }
-    EXPECT_EQ(alive.load(), Capacity);
+    PushMany(log, Capacity);
+    ReadNothing(log);
+    EXPECT_EQ(alive.load(), 0);
 }
 
 // Readers take what was pushed at about the moments when, without them, a push would cut the
@@ -133,8 +138,9 @@ TEST(EventLogFreeing, ReadsAsPushesCutTheirOldestGetEveryHeldEvent)
     reader.join();
 
     EXPECT_EQ(inconsistent.load(), 0);
+    PushMany(log, Capacity);
     ReadNothing(log);
-    EXPECT_EQ(alive.load(), Capacity);
+    EXPECT_EQ(alive.load(), 0);
 }
 
 // An event's text takes no more memory than its length, and goes when the log has dropped the
