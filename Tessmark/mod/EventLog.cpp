@@ -25,7 +25,7 @@ Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
 }
 } // namespace
 
-// PushedEvents may cut its oldest events while a reader takes the list, relying on the readers
+// PushedEvents may cut off its oldest events while a reader takes the list, relying on the readers
 // keeping at least as many as it keeps.
 static_assert(PushedEvents::Kept == EventLog::Capacity);
 
@@ -74,7 +74,6 @@ std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
 {
     const std::lock_guard lock(reading);
     TakePushed();
-    Stall(StallPoint::ReaderLocked);
     return RecordsAfter(after);
 }
 
@@ -88,7 +87,6 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, Clock::time_po
         {
             const std::lock_guard lock(reading);
             TakePushed();
-            Stall(StallPoint::ReaderLocked);
             if (HoldsAfter(after) || wakes.load(std::memory_order_seq_cst) != wakesBefore || Clock::now() >= deadline)
             {
                 return RecordsAfter(after);
@@ -123,7 +121,7 @@ boost::json::array EventLog::ToJsonArray() const
 
 void EventLog::TakePushed() const
 {
-    pushed.TakeAll([this](std::shared_ptr<const StoredEvent> event) {
+    const auto keep = [this](std::shared_ptr<const StoredEvent> event) {
         if (historySize < Capacity)
         {
             history[(historyStart + historySize++) % Capacity] = std::move(event);
@@ -132,7 +130,8 @@ void EventLog::TakePushed() const
         // Drops the oldest; freed here unless a record of it is still held.
         history[historyStart] = std::move(event);
         historyStart = (historyStart + 1) % Capacity;
-    });
+    };
+    pushed.TakeAll(keep, [this] { Stall(StallPoint::ReaderTaking); });
 }
 
 bool EventLog::HoldsAfter(std::uint64_t after) const

@@ -37,7 +37,7 @@
 // Who frees what: the readers move what was pushed, under a lock of their own, into the history of
 // the newest Capacity, and the event that the history drops is freed by the last holder of a record
 // of it, a reader. While nobody reads, pushes free the events that no reader ever saw (see
-// PushedEvents); the log then holds at most 3 * Capacity events until a reader comes.
+// PushedEvents); the log then holds at most 3 * Capacity + 1 events until a reader comes.
 class EventLog
 {
 public:
@@ -74,7 +74,7 @@ public:
     enum class StallPoint
     {
         PushInProgress, // a push has its number and has not yet linked its event
-        ReaderLocked,   // a reader holds the readers' lock
+        ReaderTaking,   // a reader holds the readers' lock and has taken the pushed events, not yet walked them
     };
     void SetStallForTests(std::function<void(StallPoint)> stall) { stallForTests = std::move(stall); }
 

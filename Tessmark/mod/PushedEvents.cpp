@@ -5,11 +5,20 @@
 PushedEvents::~PushedEvents()
 {
     FreeFrom(newest.exchange(nullptr, std::memory_order_acquire));
-    FreeFrom(cutOff);
+    FreeFrom(cut);
 }
 
 void PushedEvents::Link(std::shared_ptr<StoredEvent> event) noexcept
 {
+    if (cut != nullptr)
+    {
+        cut = FreeOne(cut);
+    }
+    if (linked == 2 * Kept)
+    {
+        CutOff();
+    }
+
     StoredEvent* const linking = event.get();
     linking->self = std::move(event);
     StoredEvent* before = newest.load(std::memory_order_relaxed);
@@ -18,10 +27,6 @@ void PushedEvents::Link(std::shared_ptr<StoredEvent> event) noexcept
         linking->older.store(before, std::memory_order_relaxed);
     } while (!newest.compare_exchange_weak(before, linking, std::memory_order_release, std::memory_order_relaxed));
 
-    if (cutOff != nullptr)
-    {
-        cutOff = FreeOne(cutOff);
-    }
     // A reader that took the list since the last push left it empty, and every event the pushers
     // counted with it.
     linked = before == nullptr ? 1 : linked + 1;
@@ -29,16 +34,16 @@ void PushedEvents::Link(std::shared_ptr<StoredEvent> event) noexcept
     {
         oldestKept = linking;
     }
-    else if (linked == 2 * Kept)
-    {
-        // No reader has taken the list since oldestKept was linked, so oldestKept is still in the
-        // list or, if a reader took it since the exchange above, among the newest Kept it holds:
-        // either way alive, as no event newer than this one can come before the cut.
-        // The events cut off before are all freed by now: one a push, over Kept pushes.
-        cutOff = oldestKept->older.exchange(nullptr, std::memory_order_acquire);
-        linked = Kept;
-        oldestKept = nullptr;
-    }
+}
+
+void PushedEvents::CutOff() noexcept
+{
+    // No push since the list held 2 * Kept, so oldestKept is alive: in the list, or, if a reader
+    // has taken the list since, among the newest Kept events it took, which the reader keeps. The
+    // events cut off before were freed by the Kept pushes since, one a push.
+    cut = oldestKept->older.exchange(nullptr, std::memory_order_acquire);
+    linked = Kept;
+    oldestKept = nullptr;
 }
 
 void PushedEvents::FreeFrom(StoredEvent* event) noexcept

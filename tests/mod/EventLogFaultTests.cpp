@@ -240,7 +240,7 @@ TEST(EventLogStalls, AReaderHeldUpWhileItReadsHoldsUpNoPush)
     std::atomic<bool> released{false};
     std::atomic<bool> releasedInTime{false};
     log.SetStallForTests([&](EventLog::StallPoint point) {
-        if (point != EventLog::StallPoint::ReaderLocked || !holdNextRead.exchange(false))
+        if (point != EventLog::StallPoint::ReaderTaking || !holdNextRead.exchange(false))
         {
             return;
         }

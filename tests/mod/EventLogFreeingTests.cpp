@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -83,7 +85,7 @@ TEST(EventLogFreeing, WithoutReadersPushesKeepTheLogBounded)
         PushCounted(log, 1, alive);
         most = std::max(most, alive.load());
     }
-    EXPECT_LE(most, 2 * Capacity);
+    EXPECT_LE(most, 2 * Capacity + 1);
 
     {
         const auto records = log.Since(0);
@@ -93,6 +95,82 @@ TEST(EventLogFreeing, WithoutReadersPushesKeepTheLogBounded)
             EXPECT_EQ(records[i].seq, 9 * EventLog::Capacity + 1 + i);
         }
     }
+    PushMany(log, Capacity);
+    ReadNothing(log);
+    EXPECT_EQ(alive.load(), 0);
+}
+
+// What a reader that takes the pushed events gets when the push that cuts off the oldest of them
+// comes after it has taken the list: before it has walked it (the push gets the link to the events
+// cut off first) or after (the reader does). Either way the reader gets the newest Capacity in
+// order, and every event is freed once: the reader frees those it took beyond what it keeps, the
+// pushes those they cut off.
+enum class CutComes
+{
+    BeforeTheReaderWalks,
+    AfterTheReaderWalked,
+};
+
+std::ostream& operator<<(std::ostream& out, CutComes when)
+{
+    return out << (when == CutComes::BeforeTheReaderWalks ? "BeforeTheReaderWalks" : "AfterTheReaderWalked");
+}
+
+class EventLogCut : public testing::TestWithParam<CutComes>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(EventLogFreeing, EventLogCut,
+                         testing::Values(CutComes::BeforeTheReaderWalks, CutComes::AfterTheReaderWalked),
+                         testing::PrintToStringParamName());
+
+TEST_P(EventLogCut, TheReaderGetsTheNewestAndEveryEventIsFreedOnce)
+{
+    EventLog log;
+    std::atomic<bool> holdNextTake{GetParam() == CutComes::BeforeTheReaderWalks};
+    std::atomic<bool> held{false};
+    std::atomic<bool> resume{false};
+    log.SetStallForTests([&](EventLog::StallPoint point) {
+        if (point != EventLog::StallPoint::ReaderTaking || !holdNextTake.exchange(false))
+        {
+            return;
+        }
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!resume && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::atomic<int> alive{0};
+    PushCounted(log, 2 * Capacity, alive); // the next push cuts
+
+    std::vector<EventRecord> taken;
+    std::thread reader([&] { taken = log.Since(0); });
+    if (GetParam() == CutComes::BeforeTheReaderWalks)
+    {
+        while (!held)
+        {
+            std::this_thread::yield();
+        }
+    }
+    else
+    {
+        reader.join();
+    }
+    log.Push(Event("Cuts"));
+    resume = true;
+    if (reader.joinable())
+    {
+        reader.join();
+    }
+
+    ASSERT_EQ(taken.size(), EventLog::Capacity);
+    for (std::size_t i = 0; i < taken.size(); ++i)
+    {
+        EXPECT_EQ(taken[i].seq, EventLog::Capacity + 1 + i);
+    }
+    taken.clear();
     PushMany(log, Capacity);
     ReadNothing(log);
     EXPECT_EQ(alive.load(), 0);
