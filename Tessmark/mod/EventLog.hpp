@@ -35,9 +35,12 @@
 // cannot get at the event's own JSON values, so nothing it keeps depends on the event's memory.
 //
 // Who frees what: the readers move what was pushed, under a lock of their own, into the history of
-// the newest Capacity, and the event that the history drops is freed by the last holder of a record
-// of it, a reader. While nobody reads, pushes free the events that no reader ever saw (see
-// PushedEvents); the log then holds at most 3 * Capacity + 1 events until a reader comes.
+// the newest Capacity; an event that the history drops is freed by whoever lets go of it last, the
+// reader whose move dropped it or the last reader holding a record of it. While nobody reads,
+// pushes free the events that no reader ever saw (see PushedEvents); the log then holds at most
+// 3 * Capacity + 1 events until a reader comes. The memory of an event built in an EventDraft goes
+// back to a pool for the next events, not to the allocator (see EventMemory), and its text was
+// made by a reader: readers that free events do not make a push wait in the allocator.
 class EventLog
 {
 public:

@@ -216,6 +216,8 @@ TEST(EventLogFreeing, ReadsAsPushesCutTheirOldestGetEveryHeldEvent)
     reader.join();
 
     EXPECT_EQ(inconsistent.load(), 0);
+    // A read, then pushes that free what was cut off and a read that drops the rest.
+    ReadNothing(log);
     PushMany(log, Capacity);
     ReadNothing(log);
     EXPECT_EQ(alive.load(), 0);
