@@ -17,6 +17,9 @@ constexpr auto StallTime = 5000ms;
 constexpr std::uint64_t MaxFramesPerConnection = 400;
 // Shorter than the game's pauses between bursts, longer than a frame takes on loopback.
 constexpr auto QuietTime = 8ms;
+// The game's shortest pause between bursts, each of at most 200 events: the log (256) can have
+// dropped events after a quiet moment only once a pause and two bursts have passed.
+constexpr auto ShortestPause = 10ms;
 constexpr std::uint64_t MaxFramesWhileCatchingUp = 100000;
 
 std::string StreamRequest(const std::string& lastEventId)
@@ -160,6 +163,7 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
     // How the last connection was dropped: after the client had read all that the server wrote, or
     // at any moment, when the frames still on their way may already have left the log.
     bool droppedCaughtUp = false;
+    auto droppedAt = std::chrono::steady_clock::now();
     try
     {
         while (!findings.TimeIsUp())
@@ -188,7 +192,11 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
                 }
                 if (read == 0 && resumedAfter != 0)
                 {
-                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp, findings);
+                    // A client whose first frame came later than a pause after it left a quiet stream
+                    // (the server may let a request wait a moment for its place) may find that the
+                    // frames after its last one have left the log meanwhile, caught up or not.
+                    const bool soon = std::chrono::steady_clock::now() - droppedAt < ShortestPause;
+                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp && soon, findings);
                 }
                 Follow(check, message, findings, who);
                 ++read;
@@ -198,6 +206,7 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
             {
                 ReadUntilQuiet(*stream, check, findings, who);
             }
+            droppedAt = std::chrono::steady_clock::now();
             // Half the drops reset the connection, half close it in order.
             if (random() % 2 == 0)
             {
