@@ -220,10 +220,11 @@ TEST_F(ServerTest, StreamIgnoresWhatItsClientSendsAfterTheRequest)
 
 TEST_F(ServerTest, QuietStreamGetsAHeartbeatAfterThirtySeconds)
 {
+    // Before the request: the server cannot have begun the stream earlier.
+    const auto requested = std::chrono::steady_clock::now();
     RawClient& stream = OpenStream();
-    const auto opened = std::chrono::steady_clock::now();
     EXPECT_EQ(NextMessage(stream, std::chrono::seconds(60)), ": heartbeat\n\n");
-    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::seconds(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - requested, std::chrono::seconds(30));
     PushEvents(1, 1);
     ExpectFrames(stream, 1, 1);
 }
