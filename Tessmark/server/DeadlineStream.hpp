@@ -105,7 +105,8 @@ private:
         {
             return false;
         }
-        // Waits of at most a minute, so that the count fits the system call's int whatever the deadline.
+        // A send waits a retry slice at most; a read a minute, so that the count fits the system
+        // call's int whatever the deadline.
         const auto longest = direction == Portable::SocketDirection::Send ? SendRetrySlice : std::chrono::milliseconds(60'000);
         const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(remaining), longest);
         Portable::WaitForSocket(socket.native_handle(), direction, static_cast<int>(wait.count()));

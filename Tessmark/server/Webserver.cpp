@@ -17,6 +17,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <optional>
