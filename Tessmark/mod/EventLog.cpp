@@ -130,15 +130,20 @@ std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
 
 std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const
 {
+    return WaitSince(after, DeadlineAfter(timeoutSeconds));
+}
+
+std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, Clock::time_point deadline) const
+{
     Addresses copied;
     copied.reserve(Capacity);
     std::unique_lock lock(mutex);
-    const auto deadline = DeadlineAfter(timeoutSeconds);
+    const std::uint64_t wakeSeen = wakeGeneration;
     // nextSeq is at least 1, so the newest number never wraps, whatever after is.
     while (nextSeq - 1 <= after)
     {
         const auto now = Clock::now();
-        if (now >= deadline)
+        if (now >= deadline || wakeGeneration != wakeSeen)
         {
             return {};
         }
@@ -147,6 +152,15 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
         condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
     }
     return ShareAfter(after, lock, copied);
+}
+
+void EventLog::WakeReaders() const
+{
+    {
+        const std::lock_guard lock(mutex);
+        ++wakeGeneration;
+    }
+    condition.notify_all();
 }
 
 boost::json::array EventLog::ToJsonArray() const

@@ -53,6 +53,12 @@ public:
     void Push(boost::json::object event) { Push(EventDraft(std::move(event))); }
     std::vector<EventRecord> Since(std::uint64_t after) const;
     std::vector<EventRecord> WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const;
+    // As WaitSince(after, timeoutSeconds), but waits until deadline on the steady clock at most.
+    std::vector<EventRecord> WaitSince(std::uint64_t after, Clock::time_point deadline) const;
+    // Every reader waiting in WaitSince now returns at once with what it would return at its
+    // deadline; readers that start waiting afterwards are not affected. For the server's threads,
+    // which use it to have waiting streams look at their clients.
+    void WakeReaders() const;
     boost::json::array ToJsonArray() const;
     std::uint64_t GetEpoch() const { return epoch; }
 
@@ -104,6 +110,8 @@ private:
     mutable std::mutex mutex;
     mutable std::condition_variable condition;
     Clock::time_point lastWake{}; // guarded by mutex
+    // Raised by WakeReaders: a waiting reader that sees it change returns.
+    mutable std::uint64_t wakeGeneration{0}; // guarded by mutex
     std::deque<Retired> retired;
     std::mutex retiredMutex; // guards retired; taken by pushers only
 };
