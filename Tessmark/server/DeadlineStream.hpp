@@ -16,6 +16,11 @@
 // A read or write that cannot make progress before the deadline fails with beast's timeout error,
 // and so does one that has waited for the idle limit since the last progress. A write is not
 // attempted once its time is up, so that a peer taking a few bytes at a time cannot stretch it.
+//
+// Progress is any byte that the socket takes. A waiting write is tried again every SendRetrySlice:
+// Linux reports a socket writable only once a large part of its self-tuned send buffer (up to
+// 4 MB) has drained, but takes bytes as soon as the peer has taken some, so that a slow link that
+// takes a few KB a second makes progress long before it would be reported writable.
 class DeadlineStream
 {
 public:
@@ -100,11 +105,15 @@ private:
         {
             return false;
         }
-        // Waits of at most a minute, so that the count fits the system call's int whatever the deadline.
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
-        Portable::WaitForSocket(socket.native_handle(), direction, static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, 60'000)));
+        // A send waits a retry slice at most; a read a minute, so that the count fits the system
+        // call's int whatever the deadline.
+        const auto longest = direction == Portable::SocketDirection::Send ? SendRetrySlice : std::chrono::milliseconds(60'000);
+        const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(remaining), longest);
+        Portable::WaitForSocket(socket.native_handle(), direction, static_cast<int>(wait.count()));
         return true;
     }
+
+    static constexpr std::chrono::milliseconds SendRetrySlice{100};
 
     static void ThrowOnError(const boost::system::error_code& error)
     {

@@ -6,6 +6,7 @@
 #include <server/DeadlineStream.hpp>
 #include <server/EventFrame.hpp>
 #include <server/LastEventId.hpp>
+#include <server/StreamTiming.hpp>
 
 #include <DynamicOutput/Output.hpp>
 
@@ -13,6 +14,7 @@
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -34,10 +36,6 @@ std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
 
 namespace
 {
-constexpr std::int64_t HeartbeatSeconds = 30;
-// A waiting stream looks this often whether its client is still there, so that a client that left
-// gives back its place within about this time rather than at the next failing write.
-constexpr std::int64_t ClientCheckSeconds = 1;
 // A message the client does not take within this time counts as a failed write: a client that
 // stopped reading must not hold its worker and its stream place for good.
 constexpr auto MessageSendTime = std::chrono::seconds(30);
@@ -113,27 +111,32 @@ void Webserver::HandleEventStream(tcp::socket& socket, const HttpRequest& reques
         lastSent = record.seq;
     }
 
+    // A waiting stream looks at its client between events, so that a client that left gives back
+    // its place within a look rather than at the next failing write; the server also wakes it to
+    // look when another client asks for a place. Neither moves the heartbeat, which is due by the
+    // clock, however often the wait was cut short.
+    const StreamTiming timing = CurrentStreamTiming();
+    Clock::time_point heartbeatDue = Clock::now() + timing.heartbeat;
     for (;;)
     {
-        // Up to HeartbeatSeconds of waiting, in slices between which the client is looked at.
-        std::vector<EventRecord> fresh;
-        for (std::int64_t waited = 0; fresh.empty() && waited < HeartbeatSeconds; waited += ClientCheckSeconds)
+        const std::vector<EventRecord> fresh =
+            EventLog::GetInstance().WaitSince(lastSent, std::min(heartbeatDue, Clock::now() + timing.clientCheck));
+        if (fresh.empty())
         {
-            fresh = EventLog::GetInstance().WaitSince(lastSent, ClientCheckSeconds);
-            if (fresh.empty() && ClientHasLeft(socket))
+            if (ClientHasLeft(socket))
             {
                 RC::Output::send<RC::LogLevel::Verbose>(L"[{}] SSE client disconnected\n", name);
                 return;
             }
-        }
-        if (fresh.empty())
-        {
+            if (Clock::now() < heartbeatDue)
+            {
+                continue;
+            }
             if (!Send(socket, HeartbeatComment))
             {
                 RC::Output::send<RC::LogLevel::Verbose>(L"[{}] SSE client disconnected during heartbeat\n", name);
                 return;
             }
-            continue;
         }
         for (const EventRecord& record : fresh)
         {
@@ -144,5 +147,6 @@ void Webserver::HandleEventStream(tcp::socket& socket, const HttpRequest& reques
             }
             lastSent = record.seq;
         }
+        heartbeatDue = Clock::now() + timing.heartbeat;
     }
 }

@@ -5,9 +5,11 @@ target_sources(tessmark_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LastEventId.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ClientGone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AcceptErrors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConnectionQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ErrorText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventsRoute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RequestHandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StreamTiming.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Webserver.cpp
 )

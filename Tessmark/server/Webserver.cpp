@@ -1,6 +1,7 @@
 #include <server/Webserver.hpp>
 
 #include <Portability.hpp>
+#include <mod/EventLog.hpp>
 #include <mod/TextConversion.hpp>
 #include <server/AcceptErrors.hpp>
 #include <server/ClientGone.hpp>
@@ -16,8 +17,10 @@
 #include <boost/beast/http/write.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -32,8 +35,12 @@ constexpr int WorkerCount = 4;
 constexpr std::int32_t MaxStreams = 2;
 constexpr unsigned ReplyVersion = 11;
 constexpr std::string_view StreamTarget = "/events/stream";
-constexpr std::int32_t MaxWaitingConnections = 64;
-constexpr auto QueueRoomPollTime = std::chrono::milliseconds(10);
+// A browser that reloads a page closes the page's stream and asks for a new one at once; the old
+// stream is then woken to notice its client's close, and the new request may wait this long for
+// its place, looking this often.
+constexpr auto StreamPlaceWait = std::chrono::milliseconds(250);
+constexpr auto StreamPlaceLookInterval = std::chrono::milliseconds(5);
+constexpr std::size_t MaxWaitingConnections = 64;
 constexpr auto AcceptRetryPause = std::chrono::milliseconds(50);
 // Temporary accept failures closer together than this belong to one episode and one log line.
 constexpr auto AcceptFailureEpisodeGap = std::chrono::seconds(5);
@@ -85,23 +92,22 @@ void DrainUnreadInput(tcp::socket& socket, const boost::beast::flat_buffer& buff
 }
 } // namespace
 
-// What the listener hands to a worker for one accepted connection.
+// What the listener posts to the pool for each connection it adds to the queue: the worker takes
+// the oldest waiting connection, which is not always that one.
 struct Webserver::ConnectionTask
 {
     Webserver* server;
-    // Before the socket, so that it outlives it: a socket must not be closed after its context is gone.
-    std::shared_ptr<asio::io_context> context;
-    tcp::socket socket;
-    Clock::time_point acceptedAt;
 
-    void operator()()
+    void operator()() const
     {
         // A worker gives way to the game's threads from its first connection on. Done here, not by
         // tasks posted at start-up that wait for each other: a pool may run fewer of them at once.
         static thread_local const bool lowered = (Portable::LowerCurrentThreadPriority(), true);
         static_cast<void>(lowered);
-        server->waitingConnections.fetch_sub(1);
-        server->HandleSession(std::move(socket), acceptedAt);
+        if (std::optional<ConnectionQueue::Connection> connection = server->waiting.Take())
+        {
+            server->HandleSession(std::move(connection->socket), connection->acceptedAt);
+        }
     }
 };
 
@@ -112,7 +118,8 @@ Webserver* Webserver::GetInstance()
     return instance;
 }
 
-Webserver::Webserver() : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0), waitingConnections(0)
+Webserver::Webserver()
+    : name(L"Tessmark"), port(DefaultPort), pool(WorkerCount), activeStreams(0), waiting(MaxWaitingConnections)
 {
     port = PortFromSetting(std::getenv("MOD_MANAGEMENT_PORT"));
     routes.push_back(std::make_shared<EventsRoute>());
@@ -143,12 +150,10 @@ void Webserver::Run(unsigned short listenPort)
         acceptor.listen(asio::socket_base::max_listen_connections);
         for (;;)
         {
-            WaitForQueueRoom();
             tcp::socket socket(*context);
-            if (Accept(acceptor, socket))
+            if (Accept(acceptor, socket) && waiting.Add({context, std::move(socket), Clock::now()}))
             {
-                waitingConnections.fetch_add(1);
-                asio::post(pool, ConnectionTask{this, context, std::move(socket), Clock::now()});
+                asio::post(pool, ConnectionTask{this});
             }
         }
     }
@@ -181,14 +186,6 @@ bool Webserver::Accept(tcp::acceptor& acceptor, tcp::socket& socket)
     return false;
 }
 
-void Webserver::WaitForQueueRoom() const
-{
-    while (waitingConnections.load() >= MaxWaitingConnections)
-    {
-        std::this_thread::sleep_for(QueueRoomPollTime);
-    }
-}
-
 void Webserver::HandleSession(tcp::socket socket, Clock::time_point acceptedAt)
 {
     try
@@ -205,8 +202,8 @@ void Webserver::HandleSession(tcp::socket socket, Clock::time_point acceptedAt)
 
         if (request.method() == http::verb::get && request.target() == StreamTarget)
         {
-            std::int32_t active = activeStreams.load();
-            if (TryAdmitStream(active))
+            std::int32_t active = 0;
+            if (AdmitStream(active))
             {
                 ServeStream(socket, request);
             }
@@ -235,6 +232,26 @@ void Webserver::HandleSession(tcp::socket socket, Clock::time_point acceptedAt)
     }
     boost::system::error_code ignored;
     socket.close(ignored);
+}
+
+bool Webserver::AdmitStream(std::int32_t& active)
+{
+    const Clock::time_point giveUpAt = Clock::now() + StreamPlaceWait;
+    for (;;)
+    {
+        active = activeStreams.load();
+        if (TryAdmitStream(active))
+        {
+            return true;
+        }
+        if (Clock::now() >= giveUpAt)
+        {
+            return false;
+        }
+        // Repeated, since a stream that was writing when woken waits again without looking.
+        EventLog::GetInstance().WakeReaders();
+        std::this_thread::sleep_for(StreamPlaceLookInterval);
+    }
 }
 
 bool Webserver::TryAdmitStream(std::int32_t& active)

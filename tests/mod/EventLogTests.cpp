@@ -242,6 +242,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventLogDeadline,
                                          Unanswered{"LargestNumber", LargestSeq, 5}),
                          [](const testing::TestParamInfo<Unanswered>& param) { return std::string(param.param.name); });
 
+// The deadline form: records held after `after` at once, else nothing once the steady clock has
+// reached the deadline.
+struct DeadlineCase
+{
+    const char* name;
+    int pushes;
+    std::uint64_t after;
+    std::chrono::milliseconds fromNow; // the deadline; Forever for the clock's end
+    std::vector<std::uint64_t> expected;
+};
+
+constexpr std::chrono::milliseconds Forever = std::chrono::milliseconds::max();
+
+void PrintTo(const DeadlineCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class EventLogDeadlineForm : public testing::TestWithParam<DeadlineCase>
+{
+};
+
+TEST_P(EventLogDeadlineForm, ReturnsWhatIsHeldOrNothingAtTheDeadline)
+{
+    const DeadlineCase& row = GetParam();
+    EventLog log;
+    PushMany(log, row.pushes);
+    const auto start = EventLog::Clock::now();
+    const auto deadline = row.fromNow == Forever ? EventLog::Clock::time_point::max() : start + row.fromNow;
+    EXPECT_EQ(Seqs(log.WaitSince(row.after, deadline)), row.expected);
+    if (row.expected.empty() && row.fromNow > std::chrono::milliseconds::zero())
+    {
+        EXPECT_GE(EventLog::Clock::now(), deadline);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventLogDeadlineForm,
+    testing::Values(DeadlineCase{"NewerHeldWaitsForNothing", 3, 1, Forever, Range(2, 3)},
+                    DeadlineCase{"PassedDeadlineGivesWhatIsHeld", 3, 0, std::chrono::milliseconds(-1000), Range(1, 3)},
+                    DeadlineCase{"PassedDeadlineWithNothingNewer", 3, 3, std::chrono::milliseconds(-1000), {}},
+                    DeadlineCase{"NothingNewerUntilTheDeadline", 2, 2, std::chrono::milliseconds(300), {}},
+                    DeadlineCase{"LargestNumberUntilTheDeadline", 2, LargestSeq, std::chrono::milliseconds(300), {}}),
+    [](const testing::TestParamInfo<DeadlineCase>& param) { return std::string(param.param.name); });
+
+TEST(EventLogWake, WaitingReadersReturnAtOnceWithNothing)
+{
+    EventLog log;
+    PushMany(log, 2);
+    // Far deadlines: a reader that is not woken fails the bound below long before it returns.
+    const auto deadline = EventLog::Clock::now() + std::chrono::seconds(120);
+    std::atomic<int> returned{0};
+    std::vector<std::vector<EventRecord>> results(2);
+    std::thread newest([&] {
+        results[0] = log.WaitSince(2, deadline);
+        ++returned;
+    });
+    std::thread largest([&] {
+        results[1] = log.WaitSince(LargestSeq, deadline);
+        ++returned;
+    });
+    // A wake before a reader has begun to wait leaves it waiting, so the wake is repeated.
+    const auto bound = EventLog::Clock::now() + std::chrono::seconds(30);
+    while (returned < 2 && EventLog::Clock::now() < bound)
+    {
+        log.WakeReaders();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool woken = returned == 2;
+    EXPECT_TRUE(woken) << "a waiting reader was not woken";
+    if (!woken)
+    {
+        PushMany(log, 1); // lets the first go; the other still ends at its deadline
+    }
+    newest.join();
+    largest.join();
+    if (woken)
+    {
+        EXPECT_TRUE(results[0].empty());
+        EXPECT_TRUE(results[1].empty());
+    }
+}
+
+TEST(EventLogWake, ReadersThatBeginToWaitAfterAWakeWaitTheirTime)
+{
+    EventLog log;
+    PushMany(log, 2);
+    log.WakeReaders();
+    const auto deadline = EventLog::Clock::now() + std::chrono::milliseconds(300);
+    EXPECT_TRUE(log.WaitSince(2, deadline).empty());
+    EXPECT_GE(EventLog::Clock::now(), deadline);
+
+    // And a push still reaches a reader that waits after the wake.
+    std::vector<EventRecord> received;
+    std::thread reader([&] { received = log.WaitSince(2, EventLog::Clock::now() + std::chrono::seconds(120)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushMany(log, 1);
+    reader.join();
+    EXPECT_EQ(Seqs(received), Range(3, 3));
+}
+
 // Every snapshot must be a run of consecutive numbers, each equal to its event's "_seq".
 bool IsConsistent(const std::vector<EventRecord>& records)
 {

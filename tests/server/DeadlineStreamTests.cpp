@@ -4,9 +4,11 @@
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -75,19 +77,36 @@ TEST(DeadlineStream, ReadsDataAlreadyWaitingEvenPastTheDeadline)
     EXPECT_EQ(std::string(data.data(), read), "queued");
 }
 
+// However much the system buffers, it takes no more once its buffers and the peer's are full.
 TEST(DeadlineStream, GivesUpOnAWriteThePeerDoesNotTake)
 {
-    SocketPair pair;
-    DeadlineStream stream(pair.server, Clock::now() + std::chrono::milliseconds(200));
-    const std::string chunk(65536, 'x');
-    boost::system::error_code error;
-    std::size_t sent = 0;
-    while (!error)
+    struct Case
     {
-        sent += stream.write_some(asio::buffer(chunk), error);
+        const char* name;
+        std::chrono::milliseconds deadline;
+        std::chrono::milliseconds idleLimit;
+    };
+    const Case cases[] = {
+        {"at the deadline", std::chrono::milliseconds(200), std::chrono::milliseconds(200)},
+        {"at the idle limit, long before the deadline", std::chrono::milliseconds(60'000), std::chrono::milliseconds(300)},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        SocketPair pair;
+        DeadlineStream stream(pair.server, Clock::now() + row.deadline, row.idleLimit);
+        const std::string chunk(65536, 'x');
+        boost::system::error_code error;
+        std::size_t sent = 0;
+        // Bounded, so that a stream that never gives up fails the test instead of hanging it.
+        const auto giveUp = Clock::now() + std::chrono::seconds(30);
+        while (!error && Clock::now() < giveUp)
+        {
+            sent += stream.write_some(asio::buffer(chunk), error);
+        }
+        EXPECT_EQ(error, boost::beast::error::timeout);
+        EXPECT_GT(sent, 0U);
     }
-    EXPECT_EQ(error, boost::beast::error::timeout);
-    EXPECT_GT(sent, 0U);
 }
 
 TEST(DeadlineStream, StopsWritingAtTheDeadlineEvenWhileThePeerKeepsTaking)
@@ -117,35 +136,151 @@ TEST(DeadlineStream, StopsWritingAtTheDeadlineEvenWhileThePeerKeepsTaking)
     EXPECT_EQ(error, boost::beast::error::timeout);
 }
 
-TEST(DeadlineStream, IdleLimitCountsFromTheLastProgress)
+namespace
 {
-    // The peer takes the message slowly but steadily: longer in all than the idle limit, never idle
-    // for that long.
-    SocketPair pair;
-    const std::string message(4 * 1024 * 1024, 'x');
-    std::size_t received = 0;
-    std::thread reader([&] {
-        std::array<char, 16384> sink{};
-        boost::system::error_code error;
-        while (!error && received < message.size())
-        {
-            received += pair.client.read_some(asio::buffer(sink), error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    DeadlineStream slowLink(pair.server, Clock::now() + std::chrono::seconds(60), std::chrono::milliseconds(300));
-    boost::system::error_code error;
-    asio::write(slowLink, asio::buffer(message), error);
-    reader.join();
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(received, message.size());
+// A peer that takes what it is sent at a fixed rate through a small receive buffer, as a slow link
+// does, and notes the longest time it went without taking a byte while the writer was at work.
+class SteadyReader
+{
+public:
+    SteadyReader(tcp::socket& client, std::size_t bytesPerSecond) : socket(client), rate(bytesPerSecond) {}
+    ~SteadyReader() { Stop(); }
+    SteadyReader(const SteadyReader&) = delete;
+    SteadyReader& operator=(const SteadyReader&) = delete;
 
-    // Once the peer takes nothing, the idle limit ends the write long before the deadline.
-    DeadlineStream stalled(pair.server, Clock::now() + std::chrono::seconds(60), std::chrono::milliseconds(300));
-    const auto started = Clock::now();
-    asio::write(stalled, asio::buffer(message), error);
-    EXPECT_EQ(error, boost::beast::error::timeout);
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+    void Start()
+    {
+        thread = std::thread([this] { Read(); });
+    }
+    // Stops reading; the longest pause counts up to now.
+    void Stop()
+    {
+        if (thread.joinable())
+        {
+            stopAt = Clock::now();
+            stopping = true;
+            thread.join();
+            longestPause = std::max(longestPause, stopAt - lastTaken);
+        }
+    }
+
+    std::size_t Taken() const { return taken; }
+    Clock::duration LongestPause() const { return longestPause; }
+
+private:
+    void Read()
+    {
+        socket.non_blocking(true);
+        std::array<char, 4096> sink{};
+        const auto started = Clock::now();
+        lastTaken = started;
+        while (!stopping)
+        {
+            boost::system::error_code error;
+            const std::size_t read = socket.read_some(asio::buffer(sink), error);
+            if (error == asio::error::would_block)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (error)
+            {
+                return;
+            }
+            const auto now = Clock::now();
+            longestPause = std::max(longestPause, now - lastTaken);
+            lastTaken = now;
+            taken += read;
+            // Back on the rate line: as much in all as the rate allows since the start.
+            std::this_thread::sleep_until(started + std::chrono::microseconds(taken * 1'000'000 / rate));
+        }
+    }
+
+    tcp::socket& socket;
+    const std::size_t rate;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> taken{0};
+    Clock::time_point lastTaken;
+    Clock::time_point stopAt;
+    Clock::duration longestPause{};
+};
+
+void SetBufferSize(tcp::socket& socket, int receive, int send)
+{
+    if (receive > 0)
+    {
+        socket.set_option(asio::socket_base::receive_buffer_size(receive));
+    }
+    if (send > 0)
+    {
+        socket.set_option(asio::socket_base::send_buffer_size(send));
+    }
+}
+} // namespace
+
+// Progress is any byte the peer takes: a slow link that takes bytes steadily keeps a write going,
+// although the system reports the socket writable only once much of its send buffer has drained
+// (a third of the 1 MB set here takes the reader far longer than the limit).
+TEST(DeadlineStream, ASteadySlowPeerKeepsTheWriteGoing)
+{
+    struct Case
+    {
+        const char* name;
+        bool bufferFullFirst; // the peer read nothing while the server's buffer filled
+        std::size_t messageSize;
+        std::chrono::milliseconds deadline;
+        std::chrono::milliseconds idleLimit;
+    };
+    constexpr std::size_t Rate = 512 * 1024; // bytes a second
+    const Case cases[] = {
+        {"reply of several buffers, idle limit", false, 3 * 1024 * 1024, std::chrono::milliseconds(60'000), std::chrono::milliseconds(400)},
+        {"message after a full buffer, message deadline", true, 4096, std::chrono::milliseconds(400), std::chrono::milliseconds(400)},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        asio::io_context context;
+        tcp::acceptor acceptor(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+        tcp::socket client(context);
+        tcp::socket server(context);
+        client.open(tcp::v4());
+        SetBufferSize(client, 4096, 0); // before connecting, so that the window stays small
+        client.connect(acceptor.local_endpoint());
+        acceptor.accept(server);
+        SetBufferSize(server, 0, 1024 * 1024);
+        server.non_blocking(true);
+        if (row.bufferFullFirst)
+        {
+            const std::string chunk(65536, 'f');
+            boost::system::error_code full;
+            while (!full)
+            {
+                server.write_some(asio::buffer(chunk), full);
+            }
+            ASSERT_EQ(full, asio::error::would_block);
+        }
+
+        SteadyReader reader(client, Rate);
+        reader.Start();
+        const std::string message(row.messageSize, 'x');
+        DeadlineStream link(server, Clock::now() + row.deadline, row.idleLimit);
+        boost::system::error_code error;
+        const std::size_t written = asio::write(link, asio::buffer(message), error);
+        reader.Stop();
+        const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(reader.LongestPause());
+        if (error)
+        {
+            // Only a peer that took nothing for a good part of the limit may have been given up on.
+            EXPECT_EQ(error, boost::beast::error::timeout);
+            EXPECT_GE(pause, row.idleLimit / 2) << "given up on after " << written << " bytes, while the peer took "
+                                                << reader.Taken() << " and paused " << pause.count() << " ms at most";
+        }
+        else
+        {
+            EXPECT_EQ(written, message.size());
+        }
+    }
 }
 
 TEST(ClientHasLeft, TellsAClosedOrResetClientFromOneThatIsThere)

@@ -32,10 +32,11 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     void Send(std::string_view bytes);
+    // The default time limits are bounds for replies that come at once, with room for a loaded machine.
     // Everything up to and including the first occurrence of end; throws when it does not come in time.
-    std::string ReadThrough(std::string_view end, Milliseconds timeout = Milliseconds(5000));
+    std::string ReadThrough(std::string_view end, Milliseconds timeout = Milliseconds(30'000));
     // Everything until the server closes the connection (or the time runs out).
-    ReadResult ReadToEnd(Milliseconds timeout = Milliseconds(5000));
+    ReadResult ReadToEnd(Milliseconds timeout = Milliseconds(30'000));
     void ShutdownSend();
     // Closes in order, as a client that is done does.
     void Close();

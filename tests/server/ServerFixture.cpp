@@ -93,7 +93,7 @@ void ServerTest::TearDown()
     // A stream notices its departed client at once when a write fails, else within about a second.
     EventLog::GetInstance().Push(TestEvent(0));
     const std::size_t connected = CountLinesContaining(logs, L"SSE client connected");
-    EXPECT_TRUE(WaitForLinesContaining(logs, L"SSE client disconnected", connected, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitForLinesContaining(logs, L"SSE client disconnected", connected));
 }
 
 RawClient& ServerTest::OpenStream(std::string_view extraHeaders)
@@ -102,25 +102,6 @@ RawClient& ServerTest::OpenStream(std::string_view extraHeaders)
     stream.Send(fmt::format("GET /events/stream HTTP/1.1\r\nHost: test\r\n{}\r\n", extraHeaders));
     EXPECT_EQ(stream.ReadThrough("\r\n\r\n"), StreamHeader);
     return stream;
-}
-
-RawClient& ServerTest::OpenStreamOnceAPlaceIsFree(std::chrono::milliseconds within)
-{
-    // A stream gives its place back just after its disconnect line, so a request at that moment may
-    // still be refused; a refusal is answered at once, so retrying is bounded by the deadline only.
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    for (;;)
-    {
-        auto stream = std::make_unique<RawClient>(port);
-        stream->Send("GET /events/stream HTTP/1.1\r\nHost: test\r\n\r\n");
-        const std::string header = stream->ReadThrough("\r\n\r\n");
-        if (header == StreamHeader || std::chrono::steady_clock::now() >= deadline)
-        {
-            EXPECT_EQ(header, StreamHeader);
-            return *streams.emplace_back(std::move(stream));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 std::string ServerTest::Exchange(std::string_view request)

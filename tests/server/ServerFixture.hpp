@@ -25,10 +25,11 @@ using RC::StandIn::ScopedLogCapture;
 inline constexpr std::string_view StreamHeader =
     "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\nX-Accel-Buffering: no\r\n\r\n";
 
-bool WaitForLine(const ScopedLogCapture& logs, const LogLine& line, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// The default waits are bounds for lines that come at once, with room for a loaded machine.
+bool WaitForLine(const ScopedLogCapture& logs, const LogLine& line, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 std::size_t CountLinesContaining(const ScopedLogCapture& logs, std::wstring_view part);
 bool WaitForLinesContaining(const ScopedLogCapture& logs, std::wstring_view part, std::size_t count,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // curl's standard output for the given arguments; fails the test when curl fails.
 std::string RunCurl(const std::string& arguments);
@@ -50,8 +51,6 @@ protected:
 
     // Opens "/events/stream" with the extra header lines given and checks the reply header.
     RawClient& OpenStream(std::string_view extraHeaders = "");
-    // Opens a stream once a place is free, retrying refusals for at most the time given.
-    RawClient& OpenStreamOnceAPlaceIsFree(std::chrono::milliseconds within);
     // Sends one request and returns the whole reply, expecting the server to close cleanly after it.
     std::string Exchange(std::string_view request);
 

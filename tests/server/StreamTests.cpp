@@ -1,9 +1,12 @@
 #include "ServerFixture.hpp"
 
 #include <mod/EventLog.hpp>
+#include <server/StreamTiming.hpp>
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -119,13 +122,54 @@ TEST_F(ServerTest, ThirdStreamIsRefusedUntilOneEnds)
         EXPECT_EQ(refusal.ending, RawClient::Ending::ClosedCleanly);
     }
     EXPECT_TRUE(WaitForLine(logs, {RC::LogLevel::Warning, L"[Tessmark] SSE connection rejected: 2 active (max 2)\n"}));
+    EXPECT_EQ(CountLinesContaining(logs, L"disconnected"), 0U) << "the two live streams go on";
 
     second.Reset();
     PushEvents(1, 1);
-    ASSERT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, L"[Tessmark] SSE client disconnected\n"}));
-    RawClient& admitted = OpenStreamOnceAPlaceIsFree(std::chrono::seconds(5));
+    RawClient& admitted = OpenStream();
     ExpectFrames(admitted, 1, 1);
+    EXPECT_TRUE(WaitForLine(logs, {RC::LogLevel::Verbose, L"[Tessmark] SSE client disconnected\n"}));
+    EXPECT_EQ(CountLinesContaining(logs, L"rejected"), 1U);
 }
+
+// A page that reloads closes its stream and asks for a new one at once, and a browser that is
+// refused does not try again: the new request must find the place of a client that has just left.
+struct ReloadCase
+{
+    const char* name;
+    void (RawClient::*leave)();
+};
+
+class ReloadedStreamTest : public ServerTest, public ::testing::WithParamInterface<ReloadCase>
+{
+};
+
+TEST_P(ReloadedStreamTest, IsAdmittedAtOnceInPlaceOfTheStreamItLeft)
+{
+    PushEvents(1, 2);
+    RawClient& staying = OpenStream();
+    ExpectFrames(staying, 1, 2);
+    RawClient* reloading = &OpenStream();
+    ExpectFrames(*reloading, 1, 2);
+    for (int reload = 1; reload <= 100 && !HasFailure(); ++reload)
+    {
+        SCOPED_TRACE(::testing::Message() << "reload " << reload);
+        (reloading->*GetParam().leave)();
+        reloading = &OpenStream();
+        if (!HasFailure())
+        {
+            ExpectFrames(*reloading, 1, 2);
+        }
+    }
+    EXPECT_EQ(CountLinesContaining(logs, L"rejected"), 0U);
+    // The stream that stayed saw nothing of it.
+    PushEvents(3, 3);
+    ExpectFrames(staying, 3, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ReloadedStreamTest,
+                         ::testing::Values(ReloadCase{"ClosedInOrder", &RawClient::Close}, ReloadCase{"Reset", &RawClient::Reset}),
+                         [](const ::testing::TestParamInfo<ReloadCase>& param) { return std::string(param.param.name); });
 
 struct DepartureCase
 {
@@ -150,10 +194,13 @@ TEST_P(DepartedStreamTest, QuietStreamsWhoseClientsLeftGiveBackTheirPlacesAtOnce
     }
     closing.Close();
     resetting.Reset();
-    // No event and no heartbeat comes to fail a write: the streams notice by watching their sockets.
-    OpenStreamOnceAPlaceIsFree(std::chrono::seconds(2));
-    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] SSE client disconnected\n", 2, std::chrono::seconds(2)));
+    // No event and no heartbeat comes to fail a write: the streams notice by watching their
+    // sockets, within a second or when woken by the request for a place.
+    EXPECT_TRUE(WaitForLinesContaining(logs, L"[Tessmark] SSE client disconnected\n", 2));
+    OpenStream();
+    OpenStream();
     EXPECT_EQ(CountLinesContaining(logs, L"heartbeat"), 0U);
+    EXPECT_EQ(CountLinesContaining(logs, L"rejected"), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DepartedStreamTest,
@@ -173,8 +220,81 @@ TEST_F(ServerTest, StreamIgnoresWhatItsClientSendsAfterTheRequest)
 
 TEST_F(ServerTest, QuietStreamGetsAHeartbeatAfterThirtySeconds)
 {
+    // Before the request: the server cannot have begun the stream earlier.
+    const auto requested = std::chrono::steady_clock::now();
     RawClient& stream = OpenStream();
-    EXPECT_EQ(NextMessage(stream, std::chrono::seconds(40)), ": heartbeat\n\n");
+    EXPECT_EQ(NextMessage(stream, std::chrono::seconds(60)), ": heartbeat\n\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - requested, std::chrono::seconds(30));
     PushEvents(1, 1);
     ExpectFrames(stream, 1, 1);
 }
+
+// The heartbeat is due a period after the stream's last message by the clock, however the wait
+// until then is cut up: into looks at the client that do not divide the period, and by the wakes
+// of requests refused while both places are taken.
+struct HeartbeatCase
+{
+    const char* name;
+    StreamTiming timing;
+    bool refusedRequestsMeanwhile;
+};
+
+class HeartbeatTest : public ServerTest, public ::testing::WithParamInterface<HeartbeatCase>
+{
+};
+
+TEST_P(HeartbeatTest, ComesAPeriodAfterTheLastMessage)
+{
+    using Clock = std::chrono::steady_clock;
+    const HeartbeatCase& row = GetParam();
+    // Room for a loaded machine to deliver a heartbeat late; counting whole looks is later still.
+    const auto late = row.timing.heartbeat + std::chrono::milliseconds(1000);
+    SetStreamTiming(row.timing);
+    RawClient& stream = OpenStream();
+    RawClient& other = OpenStream();
+    const auto pushed = Clock::now();
+    PushEvents(1, 1);
+    ExpectFrames(stream, 1, 1);
+    const auto framed = Clock::now();
+    ExpectFrames(other, 1, 1);
+
+    std::atomic<bool> heartbeatCame{false};
+    std::thread knocking;
+    if (row.refusedRequestsMeanwhile)
+    {
+        knocking = std::thread([&] {
+            while (!heartbeatCame)
+            {
+                RawClient third(port);
+                third.Send("GET /events/stream HTTP/1.1\r\nHost: test\r\n\r\n");
+                EXPECT_EQ(third.ReadToEnd().bytes, Refusal);
+            }
+        });
+    }
+    const std::string first = NextMessage(stream, late + std::chrono::seconds(10));
+    const auto firstCame = Clock::now();
+    const std::string second = NextMessage(stream, late + std::chrono::seconds(10));
+    const auto secondCame = Clock::now();
+    heartbeatCame = true;
+    if (knocking.joinable())
+    {
+        knocking.join();
+        EXPECT_GT(CountLinesContaining(logs, L"rejected"), 0U);
+    }
+
+    EXPECT_EQ(first, ": heartbeat\n\n");
+    EXPECT_EQ(second, ": heartbeat\n\n");
+    // The server cannot have sent the frame before the push; a heartbeat arrives no sooner than it
+    // was sent, so these hold on any machine.
+    EXPECT_GE(firstCame - pushed, row.timing.heartbeat);
+    EXPECT_LT(firstCame - framed, late);
+    // The first heartbeat's delivery may have been slow where the second's was not.
+    EXPECT_GE(secondCame - firstCame, row.timing.heartbeat - std::chrono::milliseconds(500));
+    EXPECT_LT(secondCame - firstCame, late);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, HeartbeatTest,
+    ::testing::Values(HeartbeatCase{"LooksThatDoNotDivideThePeriod", {std::chrono::milliseconds(2500), std::chrono::milliseconds(2000)}, false},
+                      HeartbeatCase{"WokenByRefusedRequests", {std::chrono::milliseconds(2500), std::chrono::milliseconds(2000)}, true}),
+    [](const ::testing::TestParamInfo<HeartbeatCase>& param) { return std::string(param.param.name); });

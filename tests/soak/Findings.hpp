@@ -29,7 +29,6 @@ public:
 
     std::atomic<std::uint64_t> streamFrames{0};
     std::atomic<std::uint64_t> reconnects{0};
-    std::atomic<std::uint64_t> refusals{0};
     std::atomic<std::uint64_t> polls{0};
     std::atomic<std::uint64_t> idleConnections{0};
 

@@ -53,11 +53,10 @@ int main(int argc, char** argv)
     {
         findings.Fail("the host does not answer /status at the end");
     }
-    std::printf("soak: %llu stream frames, %llu reconnects (%llu refused while a dropped stream gave back its place), %llu polls, "
+    std::printf("soak: %llu stream frames, %llu reconnects, %llu polls, "
                 "%llu idle connections, newest event %llu\n%s\n",
                 static_cast<unsigned long long>(findings.streamFrames.load()),
                 static_cast<unsigned long long>(findings.reconnects.load()),
-                static_cast<unsigned long long>(findings.refusals.load()),
                 static_cast<unsigned long long>(findings.polls.load()),
                 static_cast<unsigned long long>(findings.idleConnections.load()),
                 static_cast<unsigned long long>(findings.Newest()), memorySummary.c_str());

@@ -6,7 +6,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -18,6 +17,9 @@ constexpr auto StallTime = 5000ms;
 constexpr std::uint64_t MaxFramesPerConnection = 400;
 // Shorter than the game's pauses between bursts, longer than a frame takes on loopback.
 constexpr auto QuietTime = 8ms;
+// The game's shortest pause between bursts, each of at most 200 events: the log (256) can have
+// dropped events after a quiet moment only once a pause and two bursts have passed.
+constexpr auto ShortestPause = 10ms;
 constexpr std::uint64_t MaxFramesWhileCatchingUp = 100000;
 
 std::string StreamRequest(const std::string& lastEventId)
@@ -30,34 +32,22 @@ std::string StreamRequest(const std::string& lastEventId)
     return request + "\r\n";
 }
 
-// A dropped stream gives back its place within about a second: its next write fails, or, while it
-// waits for events, it sees the connection's end when it looks at its socket once a second. Only
-// that long after this client dropped its previous stream may the server refuse a new one.
-constexpr auto PlaceReleaseTime = 2000ms;
-
-// Opens a stream, retrying refusals until refusalsEndAt; a refusal after that is a finding. Null
-// when the run ended first or the stream was refused for too long. refused tells whether it waited.
-std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& lastEventId, Findings& findings,
-                                      std::chrono::steady_clock::time_point refusalsEndAt, bool& refused)
+// Opens a stream; null when the run ended first or the stream was refused. Each client holds one
+// of the two places, so a refusal is a finding: the server must notice at once that this client
+// dropped its previous stream, as a browser that reloads a page needs it to.
+std::unique_ptr<RawClient> OpenStream(unsigned short port, const std::string& lastEventId, Findings& findings)
 {
-    refused = false;
-    while (!findings.TimeIsUp())
+    if (findings.TimeIsUp())
     {
-        auto stream = std::make_unique<RawClient>(port);
-        stream->Send(StreamRequest(lastEventId));
-        if (ReadStreamAdmission(*stream))
-        {
-            return stream;
-        }
-        ++findings.refusals;
-        refused = true;
-        if (std::chrono::steady_clock::now() >= refusalsEndAt)
-        {
-            findings.Fail("a stream was refused although no dropped stream was still giving back its place");
-            return nullptr;
-        }
-        std::this_thread::sleep_for(1ms);
+        return nullptr;
     }
+    auto stream = std::make_unique<RawClient>(port);
+    stream->Send(StreamRequest(lastEventId));
+    if (ReadStreamAdmission(*stream))
+    {
+        return stream;
+    }
+    findings.Fail("a stream was refused although at most one other stream was open");
     return nullptr;
 }
 
@@ -144,8 +134,7 @@ void ReadOneStreamThroughout(unsigned short port, Findings& findings)
     const char* const who = "continuous stream";
     try
     {
-        bool refused = false;
-        const auto stream = OpenStream(port, "", findings, std::chrono::steady_clock::now(), refused);
+        const auto stream = OpenStream(port, "", findings);
         FrameCheck check;
         while (stream && !findings.TimeIsUp())
         {
@@ -174,15 +163,14 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
     // How the last connection was dropped: after the client had read all that the server wrote, or
     // at any moment, when the frames still on their way may already have left the log.
     bool droppedCaughtUp = false;
-    auto refusalsEndAt = std::chrono::steady_clock::now();
+    auto droppedAt = std::chrono::steady_clock::now();
     try
     {
         while (!findings.TimeIsUp())
         {
             const std::uint64_t resumedAfter = check.last;
-            bool refused = false;
-            auto stream = OpenStream(port, resumedAfter != 0 ? std::to_string(check.epoch) + ":" + std::to_string(resumedAfter) : "",
-                                     findings, refusalsEndAt, refused);
+            auto stream =
+                OpenStream(port, resumedAfter != 0 ? std::to_string(check.epoch) + ":" + std::to_string(resumedAfter) : "", findings);
             if (!stream)
             {
                 break;
@@ -204,9 +192,11 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
                 }
                 if (read == 0 && resumedAfter != 0)
                 {
-                    // A client kept waiting for its place may find that a burst has pushed the frames
-                    // after its last one out of the log meanwhile, caught up or not.
-                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp && !refused, findings);
+                    // A client whose first frame came later than a pause after it left a quiet stream
+                    // (the server may let a request wait a moment for its place) may find that the
+                    // frames after its last one have left the log meanwhile, caught up or not.
+                    const bool soon = std::chrono::steady_clock::now() - droppedAt < ShortestPause;
+                    CheckResumption(resumedAfter, message.seq, missedEvents, droppedCaughtUp && soon, findings);
                 }
                 Follow(check, message, findings, who);
                 ++read;
@@ -216,13 +206,13 @@ void ReconnectOverAndOver(unsigned short port, Findings& findings, std::uint32_t
             {
                 ReadUntilQuiet(*stream, check, findings, who);
             }
+            droppedAt = std::chrono::steady_clock::now();
             // Half the drops reset the connection, half close it in order.
             if (random() % 2 == 0)
             {
                 stream->Reset();
             }
             stream.reset();
-            refusalsEndAt = std::chrono::steady_clock::now() + PlaceReleaseTime;
             ++findings.reconnects;
         }
     }
