@@ -11,8 +11,8 @@
 // list with one exchange. Neither side ever waits for the other.
 //
 // Bounded without readers: while nobody takes the list it holds at most 2 * Kept events. The
-// push after the one that made it 2 * Kept long cuts off the older Kept, and that push and the next
-// ones free one of them each, so that no push frees many; they were never taken, so a pusher frees
+// push after the one that made it 2 * Kept long cuts off the older Kept, and the Kept pushes after
+// it free one of them each, so that no push frees many; they were never taken, so a pusher frees
 // nothing that a reader has touched. Events linked and cut off together never number more than
 // 2 * Kept + 1. The cut is one exchange on the link from the oldest event kept to the one before
 // it, and a reader that takes the list walks it by taking every link with an exchange too:
