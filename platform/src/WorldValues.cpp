@@ -30,7 +30,8 @@ FieldKind ClassKindOf(const FProperty& property)
     static constexpr std::pair<Test, FieldKind> kinds[] = {
         {Is<FBoolProperty>, FieldKind::Bool},     {Is<FByteProperty>, FieldKind::UInt8},
         {Is<FIntProperty>, FieldKind::Int32},     {Is<FInt64Property>, FieldKind::Int64},
-        {Is<FUInt32Property>, FieldKind::UInt32}, {Is<FFloatProperty>, FieldKind::Float},
+        {Is<FUInt32Property>, FieldKind::UInt32}, {Is<FUInt64Property>, FieldKind::UInt64},
+        {Is<FFloatProperty>, FieldKind::Float},
         {Is<FDoubleProperty>, FieldKind::Double}, {Is<FNameProperty>, FieldKind::Name},
         {Is<FStrProperty>, FieldKind::String},    {Is<FObjectProperty>, FieldKind::Object},
         {Is<FStructProperty>, FieldKind::Struct}, {Is<FArrayProperty>, FieldKind::Array},
@@ -195,6 +196,10 @@ uint8* ZeroedStorage(std::size_t bytes)
 
 FieldKind World::KindOf(const FProperty& property) const
 {
+    if (const auto* enumProperty = dynamic_cast<const FEnumProperty*>(&property))
+    {
+        return ClassKindOf(*enumProperty->GetUnderlyingProperty());
+    }
     const FieldKind kind = ClassKindOf(property);
     if (kind != FieldKind::Struct)
     {
@@ -231,6 +236,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
     case FieldKind::Int32: Store(address, IntegerOf<int32>(property, value)); break;
     case FieldKind::Int64: Store(address, IntegerOf<int64>(property, value)); break;
     case FieldKind::UInt32: Store(address, IntegerOf<uint32>(property, value)); break;
+    case FieldKind::UInt64: Store(address, IntegerOf<uint64>(property, value)); break;
     case FieldKind::Float: Store(address, RealOf<float>(property, value)); break;
     case FieldKind::Double: Store(address, RealOf<double>(property, value)); break;
     case FieldKind::Name: Store(address, FName(TextOf(property, value))); break;
@@ -267,7 +273,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
     {
         const auto& elements = FormOf<ArrayValue>(property, value, L"an array value");
         const auto* inner = DefinedInner(static_cast<const FArrayProperty&>(property));
-        if (inner == nullptr)
+        if (inner == nullptr && !elements.empty())
         {
             throw Misuse(Detail::MisuseText(L"array field '", property.GetName(), L"' has no inner property"));
         }
@@ -303,6 +309,7 @@ Value World::ReadValue(const FProperty& property, const void* address) const
     case FieldKind::Int32: return int64{Load<int32>(address)};
     case FieldKind::Int64: return Load<int64>(address);
     case FieldKind::UInt32: return int64{Load<uint32>(address)};
+    case FieldKind::UInt64: return static_cast<int64>(Load<uint64>(address)); // the same 64 bits
     case FieldKind::Float: return static_cast<double>(Load<float>(address));
     case FieldKind::Double: return Load<double>(address);
     case FieldKind::Name: return Load<FName>(address).ToString();

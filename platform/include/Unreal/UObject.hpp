@@ -3,6 +3,7 @@
 #include <Unreal/CoreTypes.hpp>
 
 #include <memory>
+#include <ranges>
 #include <vector>
 
 namespace RC::Unreal
@@ -61,11 +62,20 @@ public:
     int32 GetPropertiesSize() const { return PropertiesSize; }
     int32 GetMinAlignment() const { return MinAlignment; }
     const std::vector<std::unique_ptr<FProperty>>& GetChildProperties() const { return ChildProperties; }
+    // Its own properties (not its super's), in layout order.
+    auto ForEachProperty() const
+    {
+        return ChildProperties | std::views::transform([](const std::unique_ptr<FProperty>& property) {
+                   return property.get();
+               });
+    }
 
     FProperty* FindOwnProperty(std::wstring_view name) const;
     FProperty* FindPropertyInChain(std::wstring_view name) const;
 
-    // Appends a property at the next naturally aligned offset and takes ownership.
+    // Appends a property at the next naturally aligned offset and takes ownership. Throws
+    // StandIn::Misuse, leaving the type as it was, when the type would outgrow the engine's signed
+    // 32-bit size.
     FProperty* AddProperty(std::unique_ptr<FProperty> property);
 
 protected:
