@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -50,11 +51,21 @@ void DefinePaymentStructs(RC::StandIn::World& world)
     world.DefineStruct(L"AmountBeforePointers", {{L"Amount", L"int64"}, {L"Owner", L"object"}, {L"Note", L"string"}});
     world.DefineStruct(L"SmallValues", {{L"Low", L"int32"}, {L"Tag", L"uint8"}, {L"Flag", L"bool"}, {L"Kind", L"enum8"}});
     world.DefineStruct(L"NestedAmount", {{L"Inner", L"Amount"}, {L"Owner", L"object"}});
+    world.DefineStruct(L"Code", {{L"Code", L"name"}});
 }
 
 constexpr RC::Unreal::int64 Bit(int position)
 {
     return RC::Unreal::int64{1} << position;
+}
+
+// The 8 bytes of a name: its place in the name table, no pointer.
+RC::Unreal::int64 NameBytes(const wchar_t* text)
+{
+    const RC::Unreal::FName name(text);
+    RC::Unreal::int64 bytes = 0;
+    std::memcpy(&bytes, &name, sizeof bytes);
+    return bytes;
 }
 
 const PaymentForm PaymentForms[] = {
@@ -67,6 +78,7 @@ const PaymentForm PaymentForms[] = {
      StructValue{{L"Low", 1500}, {L"Tag", 1}, {L"Flag", true}, {L"Kind", 2}}, 1500 + Bit(32) + Bit(40) + 2 * Bit(48)},
     {"NestedStruct", L"NestedAmount", StructValue{{L"Inner", StructValue{{L"Amount", 1500}}}}, 1500},
     {"Guid", L"guid", RC::Unreal::FGuid{1500, 1, 2, 3}, 1500 + Bit(32)},
+    {"Name", L"Code", StructValue{{L"Code", L"Fare_7"}}, NameBytes(L"Fare_7")},
 };
 
 // fields and values with "Net_Payment" in form.
