@@ -182,8 +182,18 @@ uint8* ElementAt(const ArrayHeader& array, const FProperty& inner, int32 index)
     return array.Data + static_cast<std::ptrdiff_t>(index) * inner.GetElementSize() + inner.GetOffset_Internal();
 }
 
-uint8* ZeroedStorage(std::size_t bytes)
+// Zeroed storage for count elements of inner, of the array field array. Like a type, an array's
+// storage stays within the engine's signed 32-bit sizes, so that no count asks for more.
+uint8* ZeroedStorage(const FProperty& array, const FProperty& inner, std::size_t count)
 {
+    const auto stride = static_cast<std::size_t>(inner.GetElementSize());
+    constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<int32>::max());
+    if (stride != 0 && count > largest / stride)
+    {
+        throw Misuse(Detail::MisuseText(L"array field '", array.GetName(), L"' would need more than 2147483647 bytes for ",
+                                        std::to_wstring(count), L" elements"));
+    }
+    const std::size_t bytes = count * stride;
     auto* storage = static_cast<uint8*>(FMemory::Malloc(bytes));
     if (storage == nullptr)
     {
@@ -281,7 +291,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
         array.ArrayNum = array.ArrayMax = static_cast<int32>(elements.size());
         if (!elements.empty())
         {
-            array.Data = ZeroedStorage(elements.size() * static_cast<std::size_t>(inner->GetElementSize()));
+            array.Data = ZeroedStorage(property, *inner, elements.size());
         }
         // Installed before the elements are written, so a misuse midway leaves nothing unowned.
         Store(address, array);
@@ -418,7 +428,7 @@ std::pair<int32, int32> World::ArrayInfo(UObject* object, std::wstring_view fiel
         }
         // A fresh block rather than Realloc, so that failures armed for the code under test stay armed.
         const auto stride = static_cast<std::size_t>(inner->GetElementSize());
-        auto* storage = ZeroedStorage(static_cast<std::size_t>(*capacity) * stride);
+        auto* storage = ZeroedStorage(property, *inner, static_cast<std::size_t>(*capacity));
         if (array.Data != nullptr)
         {
             std::memcpy(storage, array.Data, static_cast<std::size_t>(array.ArrayNum) * stride);

@@ -24,6 +24,8 @@ for i = 1, 27 do Sim.struct("B" .. i, { { "a", "B" .. (i - 1) }, { "b", "B" .. (
 -- call, arguments, text the error must contain
 local PATROL = "/Script/Halvern.HalvernPlayerController:ServerArrivedAtPolicePatrolPoint"
 Sim.class("Bare", { { "Items", "array<>" } })
+Sim.class("Wide", { { "Blocks", "array<B27>" }, { "Numbers", "array<int64>" } })
+local wide = Sim.new("Wide", {})
 local cases = {
     { Sim.struct, { "S63", { { "x", "S62" } } }, "'S63'" },
     { Sim.class, { "Deeper", { { "Lists", arrays(64) } } }, "'Lists'" },
@@ -32,6 +34,8 @@ local cases = {
     { Sim.struct, { "B28", { { "a", "B27" }, { "b", "B27" } } }, "'B28'" },
     { Sim.class, { "Huge", { { "a", "B27" }, { "b", "B27" } } }, "'b'" },
     { Sim.new, { "Bare", { Items = { 1 } } }, "Items[1]" },
+    { Sim.new, { "Wide", { Blocks = { {}, {} } } }, "'Blocks'" },
+    { Sim.array, { wide, "Numbers", 2 ^ 31 - 1 }, "'Numbers'" },
 }
 for index, case in ipairs(cases) do
     local call, args, culprit = case[1], case[2], case[3]
@@ -41,7 +45,9 @@ for index, case in ipairs(cases) do
         "case " .. index .. ": '" .. tostring(message) .. "' does not name " .. culprit)
 end
 
--- What was refused was not defined, and an array without an element property holds nothing.
+-- What was refused was not defined or not changed, and an array without an element property
+-- holds nothing.
 assert(not pcall(Sim.new, "Huge", {}), "a refused class was defined")
+assert(select(2, Sim.array(wide, "Numbers")) == 0, "a refused capacity was taken")
 local count, capacity = Sim.array(Sim.new("Bare", { Items = {} }), "Items")
 assert(count == 0 and capacity == 0)

@@ -248,7 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{"one level of arrays too many",
                    [](World& w) { w.DefineClass(L"Bad", {{L"Deep", Nested(World::MaxNesting)}}); }, "65 levels"},
         MisuseCase{"structs nested one level too deep", [](World& w) { DefineChainOfStructs(w, 100); }, "'S63'"},
-        MisuseCase{"struct over 2 GiB", [](World& w) { DefineDoublingStructs(w, 40); }, "'B28'"}));
+        MisuseCase{"struct over 2 GiB", [](World& w) { DefineDoublingStructs(w, 40); }, "'B28'"},
+        MisuseCase{"array storage over 2 GiB",
+                   [](World& w) { w.ArrayInfo(w.NewObject(w.FindClass(L"Holder")), L"Numbers", 1 << 30); },
+                   "'Numbers'"}));
 
 TEST(Values, OverwritingStringsAndArraysReleasesTheOldContents)
 {
