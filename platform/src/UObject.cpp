@@ -11,12 +11,13 @@ namespace RC::Unreal
 {
 namespace
 {
-int64 RoundUp(int64 value, int64 alignment)
+constexpr int64 RoundUp(int64 value, int64 alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
 
 constexpr auto ObjectAlignment = static_cast<int32>(alignof(UObject));
+constexpr auto ObjectHeader = static_cast<int32>(RoundUp(static_cast<int64>(sizeof(UObject)), ObjectAlignment));
 } // namespace
 
 UObjectBase::UObjectBase(UClass* cls, UObject* outer, FName name) : ClassPrivate(cls), OuterPrivate(outer), NamePrivate(name)
@@ -114,7 +115,7 @@ FProperty* UStruct::AddProperty(std::unique_ptr<FProperty> property)
 }
 
 UClass::UClass(UClass* metaClass, FName name, UStruct* super)
-    : UStruct(metaClass, name, super, static_cast<int32>(RoundUp(static_cast<int64>(sizeof(UObject)), ObjectAlignment)), ObjectAlignment)
+    : UStruct(metaClass, name, super, ObjectHeader, ObjectAlignment)
 {
 }
 } // namespace RC::Unreal

@@ -69,6 +69,16 @@ std::unique_ptr<FProperty> MakeSimpleProperty(std::wstring_view name, std::wstri
     return nullptr;
 }
 
+// Refuses a field or struct (what) named name whose values nest levels deep, past the bound.
+void CheckNesting(std::wstring_view what, std::wstring_view name, int levels)
+{
+    if (levels > World::MaxNesting)
+    {
+        throw Misuse(Detail::MisuseText(what, L" '", name, L"' nests ", std::to_wstring(levels),
+                                        L" levels of values, more than ", std::to_wstring(World::MaxNesting)));
+    }
+}
+
 std::wstring_view ShortName(std::wstring_view path)
 {
     const auto separator = path.find_last_of(L":.");
@@ -187,11 +197,7 @@ std::unique_ptr<FProperty> World::MakeProperty(std::wstring_view name, std::wstr
     {
         property = std::make_unique<FArrayProperty>(name, std::move(property));
     }
-    if (const int levels = LevelsOf(*property); levels > MaxNesting)
-    {
-        throw Misuse(Detail::MisuseText(L"field '", name, L"' nests ", std::to_wstring(levels),
-                                        L" levels of values, more than ", std::to_wstring(MaxNesting)));
-    }
+    CheckNesting(L"field", name, LevelsOf(*property));
     return property;
 }
 
@@ -254,11 +260,7 @@ UScriptStruct* World::DefineStruct(std::wstring_view name, const FieldList& fiel
     auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields,
                                          [this](const FieldSpec& field) { return MakeProperty(field.name, field.kind); });
     const int levels = LevelsOf(*type);
-    if (levels > MaxNesting)
-    {
-        throw Misuse(Detail::MisuseText(L"struct '", name, L"' nests ", std::to_wstring(levels),
-                                        L" levels of values, more than ", std::to_wstring(MaxNesting)));
-    }
+    CheckNesting(L"struct", name, levels);
     UScriptStruct* defined = Commit(Structs, name, std::move(type), StructOfField, InnerOfArray);
     StructLevels[defined] = levels;
     return defined;

@@ -190,8 +190,9 @@ uint8* ZeroedStorage(const FProperty& array, const FProperty& inner, std::size_t
     constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<int32>::max());
     if (stride != 0 && count > largest / stride)
     {
-        throw Misuse(Detail::MisuseText(L"array field '", array.GetName(), L"' would need more than 2147483647 bytes for ",
-                                        std::to_wstring(count), L" elements"));
+        throw Misuse(Detail::MisuseText(L"array field '", array.GetName(),
+                                        L"' would need more than 2147483647 bytes for ", std::to_wstring(count),
+                                        L" elements"));
     }
     const std::size_t bytes = count * stride;
     auto* storage = static_cast<uint8*>(FMemory::Malloc(bytes));

@@ -97,8 +97,10 @@ public:
                                           : Retyped(std::move(fields), Wrong.field, Wrong.kind);
     }
 
-    // A value of the case's kind that no read of the expected kind may take for its own: a
-    // pointer, a name index or a text pointer that leads nowhere.
+    // values of type with the run's change to the field under test: left out when missing; of
+    // the wrong kind, a value that no read of the expected kind may take for its own (a pointer,
+    // a name index or a text pointer that leads nowhere); in another form, the case's value where
+    // the defined one does not fit that form.
     StructValue Values(std::wstring_view type, StructValue values) const
     {
         if (!Targets(type, Wrong.field) || (Change == Variant::OtherForm && !Wrong.value))
@@ -106,7 +108,10 @@ public:
             return values;
         }
         std::erase_if(values, [&](const auto& value) { return value.first == Wrong.field; });
-        if (auto value = Change == Variant::OtherForm ? Wrong.value : Change == Variant::WrongKind ? Poison() : std::nullopt)
+        const auto value = Change == Variant::OtherForm   ? Wrong.value
+                           : Change == Variant::WrongKind ? Poison()
+                                                          : std::nullopt;
+        if (value)
         {
             values.emplace_back(Wrong.field, *value);
         }
