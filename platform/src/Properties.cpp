@@ -107,7 +107,7 @@ FProperty::~FProperty() = default;
 #define RC_STANDIN_DEFINE_FIELD_CLASS(ClassName, Super)                                                            \
     const FFieldClass& ClassName::StaticClass()                                                                    \
     {                                                                                                              \
-        static const FFieldClass fieldClass(RC_STANDIN_WIDE(#ClassName) + 1, CASTCLASS_##ClassName,                \
+        static const FFieldClass fieldClass(&RC_STANDIN_WIDE(#ClassName)[1], CASTCLASS_##ClassName,                \
                                             &Super::StaticClass());                                                \
         return fieldClass;                                                                                         \
     }

@@ -3,7 +3,6 @@
 #include <Unreal/CoreTypes.hpp>
 
 #include <memory>
-#include <ranges>
 #include <vector>
 
 namespace RC::Unreal
@@ -50,6 +49,36 @@ private:
     const UStruct* LookupScope() const;
 };
 
+// Properties owned by a type, walked in layout order as FProperty pointers.
+class PropertyRange
+{
+public:
+    using Owned = std::vector<std::unique_ptr<FProperty>>;
+
+    class Iterator
+    {
+    public:
+        explicit Iterator(Owned::const_iterator at) : At(at) {}
+        FProperty* operator*() const { return At->get(); }
+        Iterator& operator++()
+        {
+            ++At;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        Owned::const_iterator At;
+    };
+
+    explicit PropertyRange(const Owned& properties) : Properties(&properties) {}
+    Iterator begin() const { return Iterator(Properties->begin()); }
+    Iterator end() const { return Iterator(Properties->end()); }
+
+private:
+    const Owned* Properties;
+};
+
 // A type with properties: struct types, classes and functions (whose properties are parameters).
 class RC_API UStruct : public UObject
 {
@@ -63,12 +92,7 @@ public:
     int32 GetMinAlignment() const { return MinAlignment; }
     const std::vector<std::unique_ptr<FProperty>>& GetChildProperties() const { return ChildProperties; }
     // Its own properties (not its super's), in layout order.
-    auto ForEachProperty() const
-    {
-        return ChildProperties | std::views::transform([](const std::unique_ptr<FProperty>& property) {
-                   return property.get();
-               });
-    }
+    PropertyRange ForEachProperty() const { return PropertyRange(ChildProperties); }
 
     FProperty* FindOwnProperty(std::wstring_view name) const;
     FProperty* FindPropertyInChain(std::wstring_view name) const;
