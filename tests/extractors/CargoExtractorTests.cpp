@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,18 @@ TEST_F(CargoArrived, WritesEveryCargoInListOrder)
                                                                    NewCargo(L"Cargo", {}, L"Coal")}}});
     EXPECT_EQ(data, DataWith(R"("Cargos":[)" + CargoJson("Tea") + "," + CargoJson("Coal") + "]"));
     EXPECT_TRUE(Lines().empty());
+}
+
+// JSON has no not-a-number or infinity; text such as NaN would make a strict client reject the
+// whole reply.
+TEST_F(CargoArrived, FloatsThatAreNotFiniteAreNull)
+{
+    UObject* cargo = NewCargo(L"Cargo");
+    world.Set(cargo, L"Net_Damage", std::numeric_limits<float>::quiet_NaN());
+    world.Set(cargo, L"Net_Weight", std::numeric_limits<float>::infinity());
+    world.Set(cargo, L"Net_TimeLeftSeconds", -std::numeric_limits<float>::infinity());
+    const std::string text = RunText({{L"Cargos", RC::StandIn::ArrayValue{cargo}}});
+    EXPECT_NE(text.find(R"("Net_Damage":null,"Net_Weight":null,"Net_TimeLeftSeconds":null,)"), std::string::npos) << text;
 }
 
 TEST_F(CargoArrived, EmptyListKeepsTheEvent)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -296,6 +297,15 @@ TEST_F(TowRequestArrived, TheFlagsAreOptional)
     EXPECT_EQ(boost::json::serialize(*data),
               DataWith(R"("TowRequest":{"Net_Payment":5000001500,)" + TowLocations + R"(,"BodyDamage":2.0})"));
     EXPECT_EQ(Lines(), (std::vector<LogLine>{FoundParameter, GotComponent, Progress(1, 1, 1, 0)}));
+}
+
+TEST_F(TowRequestArrived, DamageThatIsNotANumberIsNull)
+{
+    const auto data = Arrive(Component(VehicleWithParts({Part(1, std::numeric_limits<double>::quiet_NaN())})));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(boost::json::serialize(*data),
+              DataWith(R"("TowRequest":{"Net_Payment":5000001500,"Net_TowRequestFlags":-8,)" + TowLocations +
+                       R"(,"BodyDamage":null})"));
 }
 
 TEST_F(TowRequestArrived, WithoutAnOuterVehicleTheRequestIsKeptWithoutDamage)
