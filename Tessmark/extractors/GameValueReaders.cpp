@@ -154,7 +154,12 @@ boost::json::value ReadJsonValue(EngineValue kind, const void* address, const bo
     switch (kind)
     {
     case EngineValue::Float:
-        return boost::json::value(static_cast<double>(ReadAt<float>(address)), storage);
+    {
+        // JSON has no not-a-number or infinity: such a float is null, as JavaScript writes it,
+        // rather than text that every strict parser rejects along with the whole reply.
+        const auto value = static_cast<double>(ReadAt<float>(address));
+        return std::isfinite(value) ? boost::json::value(value, storage) : boost::json::value(nullptr, storage);
+    }
     case EngineValue::Int32:
         return boost::json::value(std::int64_t{ReadAt<std::int32_t>(address)}, storage);
     case EngineValue::Int64:

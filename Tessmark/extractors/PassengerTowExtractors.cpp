@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 using namespace RC::Unreal;
@@ -50,25 +49,25 @@ int Found(const void* address)
     return address != nullptr ? 1 : 0;
 }
 
-// "Damage" of the first part in the vehicle's "Net_Parts" whose "Slot" is 1.
-std::optional<double> BodyDamage(const UObject& vehicle)
+// The address of "Damage" of the first part in the vehicle's "Net_Parts" whose "Slot" is 1.
+const void* BodyDamage(const UObject& vehicle)
 {
     const FProperty* partsProperty = FindPropertyOfKind(vehicle, L"Net_Parts", PropertyKind::StructArray);
     if (partsProperty == nullptr)
     {
-        return std::nullopt;
+        return nullptr;
     }
     const EngineArrayView parts = ReadEngineArray(ValueAddress(&vehicle, *partsProperty));
     const FProperty* partInner = ArrayInnerOf(*partsProperty);
     const UScriptStruct* partType = partInner == nullptr ? nullptr : StructTypeOf(*partInner);
     if (parts.elements == nullptr || partType == nullptr)
     {
-        return std::nullopt;
+        return nullptr;
     }
     const FProperty* slot = FindPropertyOfKind(*partType, L"Slot", PropertyKind::Byte);
     if (slot == nullptr)
     {
-        return std::nullopt;
+        return nullptr;
     }
     for (int32 i = 0; i < parts.count; ++i)
     {
@@ -78,13 +77,9 @@ std::optional<double> BodyDamage(const UObject& vehicle)
             continue;
         }
         const FProperty* damage = FindPropertyOfKind(*partType, L"Damage", PropertyKind::Float);
-        if (damage == nullptr)
-        {
-            return std::nullopt;
-        }
-        return static_cast<double>(ReadAt<float>(ValueAddress(part, *damage)));
+        return damage == nullptr ? nullptr : ValueAddress(part, *damage);
     }
-    return std::nullopt;
+    return nullptr;
 }
 } // namespace
 
@@ -150,9 +145,9 @@ bool ExtractTowRequestArrived(UnrealScriptFunctionCallableContext& context, boos
 
     if (const UObject* vehicle = component->GetOuterPrivate())
     {
-        if (const auto damage = BodyDamage(*vehicle))
+        if (const void* damage = BodyDamage(*vehicle))
         {
-            towRequest["BodyDamage"] = *damage;
+            towRequest["BodyDamage"] = ReadJsonValue(EngineValue::Float, damage, towRequest.storage());
         }
     }
     else

@@ -8,14 +8,17 @@
 #include <Unreal/FProperty.hpp>
 #include <Unreal/UObject.hpp>
 
-// What a read takes a property's value for.
+// What a read takes a property's value for. The engine gives a number of one width and meaning
+// either as the number's own property or as an enum property whose underlying property is that
+// number; a read accepts both forms, and never a property smaller than what it reads.
 enum class PropertyKind
 {
     Bool,        // one byte
-    Byte,        // uint8, also the 8-bit enumerations
-    Int32,
-    Int64,
-    Amount,      // 8 bytes read as int64: an int64, or a money struct (whose "BaseValue" is an int64)
+    Byte,        // one byte, the 8-bit enumerations too: a byte property, or an enum over a one-byte number
+    Int32,       // a signed 32-bit integer, or an enum over one
+    Int64,       // a signed 64-bit integer, or an enum over one
+    Amount,      // the first 8 bytes, read as int64: a 64-bit integer, signed or not (or an enum over one),
+                 // or a struct of at least 8 bytes whose first 8 hold no pointer
     Float,
     Name,
     String,
@@ -23,11 +26,11 @@ enum class PropertyKind
     Struct,      // a struct value, whatever its type
     Guid,        // the engine's GUID struct
     Vector,      // the engine's vector struct, in the running engine's layout (12 or 24 bytes)
-    ObjectArray, // an engine array of object pointers
+    ObjectArray, // an engine array whose element property is an object property
     StructArray, // an engine array of struct values
 };
-// An array property without an element property has the array kinds: each read keeps its own
-// path for a missing element property.
+// A struct array property without an element property has the struct array kind: each read keeps
+// its own path for a missing element property.
 
 // False for null and for a property of another kind.
 bool HasKind(const RC::Unreal::FProperty* property, PropertyKind kind);

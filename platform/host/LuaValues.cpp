@@ -172,17 +172,18 @@ Value ToStruct(lua_State* L, int index, const FProperty& property, const World& 
 Value ToArray(lua_State* L, int index, const FProperty& property, const World& world, const std::string& where)
 {
     const auto* inner = world.DefinedInner(static_cast<const RC::Unreal::FArrayProperty&>(property));
-    if (inner == nullptr)
-    {
-        throw Misuse(where + ": the array has no element property");
-    }
     if (lua_type(L, index) != LUA_TTABLE)
     {
         WrongForm(L, index, where, "an array");
     }
     RC::StandIn::ArrayValue elements;
     ForEachElement(L, index, where, [&](lua_Integer position) {
-        elements.push_back(ToValue(L, lua_gettop(L), *inner, world, where + "[" + std::to_string(position) + "]"));
+        const std::string element = where + "[" + std::to_string(position) + "]";
+        if (inner == nullptr)
+        {
+            throw Misuse(element + ": the array has no element property, so it holds no elements");
+        }
+        elements.push_back(ToValue(L, lua_gettop(L), *inner, world, element));
     });
     return elements;
 }
@@ -275,6 +276,8 @@ Value ToValue(lua_State* L, int index, const FProperty& property, const World& w
         return ToInteger(L, index, where, 0, std::numeric_limits<RC::Unreal::uint32>::max(), "uint32");
     case FieldKind::Int64:
         return ToInteger(L, index, where, std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max(), "int64");
+    case FieldKind::UInt64: // Lua integers reach 2^63 - 1
+        return ToInteger(L, index, where, 0, std::numeric_limits<int64>::max(), "uint64");
     case FieldKind::Float:
     case FieldKind::Double:
         return ToNumber(L, index, where);

@@ -102,23 +102,25 @@ FProperty::FProperty(const FFieldClass& fieldClass, std::wstring_view name, int3
 
 FProperty::~FProperty() = default;
 
-// Every property class sits right below FProperty; its name is the type's without the leading F.
+// A property class's name is its type's without the leading F; Super is the class above it.
 #define RC_STANDIN_WIDE(text) L##text
-#define RC_STANDIN_DEFINE_FIELD_CLASS(ClassName)                                                                   \
+#define RC_STANDIN_DEFINE_FIELD_CLASS(ClassName, Super)                                                            \
     const FFieldClass& ClassName::StaticClass()                                                                    \
     {                                                                                                              \
-        static const FFieldClass fieldClass(RC_STANDIN_WIDE(#ClassName) + 1, CASTCLASS_##ClassName,                \
-                                            &FProperty::StaticClass());                                            \
+        static const FFieldClass fieldClass(&RC_STANDIN_WIDE(#ClassName)[1], CASTCLASS_##ClassName,                \
+                                            &Super::StaticClass());                                                \
         return fieldClass;                                                                                         \
     }
 
-RC_STANDIN_DEFINE_FIELD_CLASS(FStructProperty)
-RC_STANDIN_DEFINE_FIELD_CLASS(FArrayProperty)
+RC_STANDIN_DEFINE_FIELD_CLASS(FNumericProperty, FProperty)
+RC_STANDIN_DEFINE_FIELD_CLASS(FEnumProperty, FProperty)
+RC_STANDIN_DEFINE_FIELD_CLASS(FStructProperty, FProperty)
+RC_STANDIN_DEFINE_FIELD_CLASS(FArrayProperty, FProperty)
 
-#define RC_STANDIN_DEFINE_SIMPLE_PROPERTY(ClassName, Type, TextExpression)                                          \
-    RC_STANDIN_DEFINE_FIELD_CLASS(ClassName)                                                                       \
+#define RC_STANDIN_DEFINE_SIMPLE_PROPERTY(ClassName, Base, Type, TextExpression)                                    \
+    RC_STANDIN_DEFINE_FIELD_CLASS(ClassName, Base)                                                                 \
     ClassName::ClassName(std::wstring_view name)                                                                   \
-        : FProperty(StaticClass(), name, static_cast<int32>(sizeof(Type)), static_cast<int32>(alignof(Type)))      \
+        : Base(StaticClass(), name, static_cast<int32>(sizeof(Type)), static_cast<int32>(alignof(Type)))           \
     {                                                                                                              \
     }                                                                                                              \
     void ClassName::ExportTextItem(FString& valueText, const void* propertyValue, const void*, UObject*, int32,    \
@@ -127,22 +129,40 @@ RC_STANDIN_DEFINE_FIELD_CLASS(FArrayProperty)
         valueText.Assign(TextExpression);                                                                          \
     }
 
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FBoolProperty, uint8, Load<uint8>(propertyValue) != 0 ? L"True" : L"False")
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FByteProperty, uint8, Decimal<uint8>(propertyValue))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FIntProperty, int32, Decimal<int32>(propertyValue))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FInt64Property, int64, Decimal<int64>(propertyValue))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FUInt32Property, uint32, Decimal<uint32>(propertyValue))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FFloatProperty, float, Fixed(static_cast<double>(Load<float>(propertyValue))))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FDoubleProperty, double, Fixed(Load<double>(propertyValue)))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FNameProperty, FName, Load<FName>(propertyValue).ToString())
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FStrProperty, FString, StringText(*static_cast<const FString*>(propertyValue)))
-RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FObjectProperty, UObject*,
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FBoolProperty, FProperty, uint8, Load<uint8>(propertyValue) != 0 ? L"True" : L"False")
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FByteProperty, FNumericProperty, uint8, Decimal<uint8>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FIntProperty, FNumericProperty, int32, Decimal<int32>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FInt64Property, FNumericProperty, int64, Decimal<int64>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FUInt32Property, FNumericProperty, uint32, Decimal<uint32>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FUInt64Property, FNumericProperty, uint64, Decimal<uint64>(propertyValue))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FFloatProperty, FNumericProperty, float,
+                                  Fixed(static_cast<double>(Load<float>(propertyValue))))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FDoubleProperty, FNumericProperty, double, Fixed(Load<double>(propertyValue)))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FNameProperty, FProperty, FName, Load<FName>(propertyValue).ToString())
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FStrProperty, FProperty, FString,
+                                  StringText(*static_cast<const FString*>(propertyValue)))
+RC_STANDIN_DEFINE_SIMPLE_PROPERTY(FObjectProperty, FProperty, UObject*,
                                   Load<UObject*>(propertyValue) != nullptr
                                       ? Load<UObject*>(propertyValue)->GetNamePrivate().ToString()
                                       : std::wstring(L"None"))
 #undef RC_STANDIN_DEFINE_SIMPLE_PROPERTY
 #undef RC_STANDIN_DEFINE_FIELD_CLASS
 #undef RC_STANDIN_WIDE
+
+FEnumProperty::FEnumProperty(std::wstring_view name, std::unique_ptr<FNumericProperty> underlying)
+    : FProperty(StaticClass(), name, underlying->GetElementSize(), underlying->GetMinAlignment()),
+      UnderlyingProp(std::move(underlying))
+{
+    UnderlyingProp->SetOffset_Internal(0);
+}
+
+FEnumProperty::~FEnumProperty() = default;
+
+void FEnumProperty::ExportTextItem(FString& valueText, const void* propertyValue, const void* defaultValue,
+                                   UObject* parent, int32 portFlags, UObject* exportRootScope) const
+{
+    UnderlyingProp->ExportTextItem(valueText, propertyValue, defaultValue, parent, portFlags, exportRootScope);
+}
 
 FStructProperty::FStructProperty(std::wstring_view name, UScriptStruct* structType)
     : FProperty(StaticClass(), name, structType != nullptr ? structType->GetPropertiesSize() : 0,

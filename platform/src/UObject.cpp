@@ -1,18 +1,23 @@
+#include "MisuseText.hpp"
+
+#include <StandIn/Values.hpp>
 #include <Unreal/FProperty.hpp>
 #include <Unreal/UObject.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace RC::Unreal
 {
 namespace
 {
-int32 RoundUp(int32 value, int32 alignment)
+constexpr int64 RoundUp(int64 value, int64 alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
 
 constexpr auto ObjectAlignment = static_cast<int32>(alignof(UObject));
+constexpr auto ObjectHeader = static_cast<int32>(RoundUp(static_cast<int64>(sizeof(UObject)), ObjectAlignment));
 } // namespace
 
 UObjectBase::UObjectBase(UClass* cls, UObject* outer, FName name) : ClassPrivate(cls), OuterPrivate(outer), NamePrivate(name)
@@ -87,21 +92,30 @@ FProperty* UStruct::FindPropertyInChain(std::wstring_view name) const
 
 FProperty* UStruct::AddProperty(std::unique_ptr<FProperty> property)
 {
-    const int32 alignment = std::max(property->GetMinAlignment(), 1);
+    const int64 alignment = std::max(property->GetMinAlignment(), 1);
     // Fields pack after the previous field's end; only the whole size is padded to the alignment.
-    const int32 end = ChildProperties.empty()
-                          ? PropertiesSize
-                          : ChildProperties.back()->GetOffset_Internal() + ChildProperties.back()->GetElementSize();
-    const int32 offset = RoundUp(end, alignment);
-    property->SetOffset_Internal(offset);
-    MinAlignment = std::max(MinAlignment, alignment);
-    PropertiesSize = RoundUp(offset + property->GetElementSize(), MinAlignment);
+    // Worked out in 64 bits, so that a type near the 32-bit limit is refused rather than wrapped.
+    const int64 end = ChildProperties.empty() ? int64{PropertiesSize}
+                                              : int64{ChildProperties.back()->GetOffset_Internal()} +
+                                                    ChildProperties.back()->GetElementSize();
+    const int64 offset = RoundUp(end, alignment);
+    const int64 minAlignment = std::max<int64>(MinAlignment, alignment);
+    const int64 size = RoundUp(offset + property->GetElementSize(), minAlignment);
+    if (size > std::numeric_limits<int32>::max())
+    {
+        throw StandIn::Misuse(StandIn::Detail::MisuseText(L"struct '", GetNamePrivate().ToString(),
+                                                          L"' would outgrow 2147483647 bytes with field '",
+                                                          property->GetName(), L"'"));
+    }
+    property->SetOffset_Internal(static_cast<int32>(offset));
     ChildProperties.push_back(std::move(property));
+    MinAlignment = static_cast<int32>(minAlignment);
+    PropertiesSize = static_cast<int32>(size);
     return ChildProperties.back().get();
 }
 
 UClass::UClass(UClass* metaClass, FName name, UStruct* super)
-    : UStruct(metaClass, name, super, RoundUp(static_cast<int32>(sizeof(UObject)), ObjectAlignment), ObjectAlignment)
+    : UStruct(metaClass, name, super, ObjectHeader, ObjectAlignment)
 {
 }
 } // namespace RC::Unreal

@@ -3,9 +3,11 @@
 
 #include <StandIn/World.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 
 namespace RC::StandIn
 {
@@ -37,14 +39,25 @@ std::unique_ptr<FProperty> Make(std::wstring_view name)
     return std::make_unique<PropertyType>(name);
 }
 
+// An enum property over a number of NumberType's property.
+template <typename NumberType>
+std::unique_ptr<FProperty> MakeEnum(std::wstring_view name)
+{
+    return std::make_unique<FEnumProperty>(name, std::make_unique<NumberType>(L"UnderlyingType"));
+}
+
 // The kinds that map to one property class each; null for any other kind.
 std::unique_ptr<FProperty> MakeSimpleProperty(std::wstring_view name, std::wstring_view kind)
 {
     using Factory = std::unique_ptr<FProperty> (*)(std::wstring_view);
     static constexpr std::pair<std::wstring_view, Factory> factories[] = {
-        {L"bool", Make<FBoolProperty>},     {L"uint8", Make<FByteProperty>},   {L"int32", Make<FIntProperty>},
-        {L"int64", Make<FInt64Property>},   {L"float", Make<FFloatProperty>},  {L"double", Make<FDoubleProperty>},
-        {L"name", Make<FNameProperty>},     {L"string", Make<FStrProperty>},   {L"object", Make<FObjectProperty>},
+        {L"bool", Make<FBoolProperty>},       {L"uint8", Make<FByteProperty>},
+        {L"int32", Make<FIntProperty>},       {L"int64", Make<FInt64Property>},
+        {L"uint64", Make<FUInt64Property>},   {L"float", Make<FFloatProperty>},
+        {L"double", Make<FDoubleProperty>},   {L"name", Make<FNameProperty>},
+        {L"string", Make<FStrProperty>},      {L"object", Make<FObjectProperty>},
+        {L"enum8", MakeEnum<FByteProperty>},  {L"enum32", MakeEnum<FIntProperty>},
+        {L"enum64", MakeEnum<FInt64Property>},
     };
     for (const auto& [simpleKind, make] : factories)
     {
@@ -54,6 +67,16 @@ std::unique_ptr<FProperty> MakeSimpleProperty(std::wstring_view name, std::wstri
         }
     }
     return nullptr;
+}
+
+// Refuses a field or struct (what) named name whose values nest levels deep, past the bound.
+void CheckNesting(std::wstring_view what, std::wstring_view name, int levels)
+{
+    if (levels > World::MaxNesting)
+    {
+        throw Misuse(Detail::MisuseText(what, L" '", name, L"' nests ", std::to_wstring(levels),
+                                        L" levels of values, more than ", std::to_wstring(World::MaxNesting)));
+    }
 }
 
 std::wstring_view ShortName(std::wstring_view path)
@@ -148,20 +171,41 @@ UScriptStruct* World::CoreStruct(std::wstring_view name)
     auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields, [](const FieldSpec& field) {
         return field.kind == L"uint32" ? Make<FUInt32Property>(field.name) : MakeSimpleProperty(field.name, field.kind);
     });
-    return Structs.emplace(key, std::move(type)).first->second.get();
+    UScriptStruct* defined = Structs.emplace(key, std::move(type)).first->second.get();
+    StructLevels[defined] = LevelsOf(*defined);
+    return defined;
 }
 
 std::unique_ptr<FProperty> World::MakeProperty(std::wstring_view name, std::wstring_view kind)
 {
+    // Array layers are taken off one at a time rather than by recursion, so that no kind text
+    // can exhaust the stack.
+    constexpr std::wstring_view arrayOpen = L"array<";
+    int arrays = 0;
+    while (kind.starts_with(arrayOpen) && kind.ends_with(L'>'))
+    {
+        if (++arrays > MaxNesting)
+        {
+            throw Misuse(Detail::MisuseText(L"the kind of field '", name, L"' nests arrays more than ",
+                                            std::to_wstring(MaxNesting), L" levels deep"));
+        }
+        kind = kind.substr(arrayOpen.size(), kind.size() - arrayOpen.size() - 1);
+    }
+    // "array<>": an array without an element property.
+    std::unique_ptr<FProperty> property = arrays > 0 && kind.empty() ? nullptr : MakeElement(name, kind);
+    for (int layer = 0; layer < arrays; ++layer)
+    {
+        property = std::make_unique<FArrayProperty>(name, std::move(property));
+    }
+    CheckNesting(L"field", name, LevelsOf(*property));
+    return property;
+}
+
+std::unique_ptr<FProperty> World::MakeElement(std::wstring_view name, std::wstring_view kind)
+{
     if (auto simple = MakeSimpleProperty(name, kind))
     {
         return simple;
-    }
-    constexpr std::wstring_view arrayOpen = L"array<";
-    if (kind.starts_with(arrayOpen) && kind.ends_with(L'>'))
-    {
-        return std::make_unique<FArrayProperty>(
-            name, MakeProperty(name, kind.substr(arrayOpen.size(), kind.size() - arrayOpen.size() - 1)));
     }
     UScriptStruct* type = nullptr;
     if (kind == L"guid" || kind == Detail::GuidStructName)
@@ -183,6 +227,30 @@ std::unique_ptr<FProperty> World::MakeProperty(std::wstring_view name, std::wstr
     return std::make_unique<FStructProperty>(name, type);
 }
 
+int World::LevelsOf(const FProperty& property) const
+{
+    if (const auto* array = dynamic_cast<const FArrayProperty*>(&property))
+    {
+        const FProperty* inner = DefinedInner(*array);
+        return 1 + (inner != nullptr ? LevelsOf(*inner) : 0);
+    }
+    if (const auto* structProperty = dynamic_cast<const FStructProperty*>(&property))
+    {
+        return StructLevels.at(DefinedStruct(*structProperty));
+    }
+    return 1;
+}
+
+int World::LevelsOf(const UScriptStruct& type) const
+{
+    int deepest = 0;
+    for (const FProperty* field : type.ForEachProperty())
+    {
+        deepest = std::max(deepest, LevelsOf(*field));
+    }
+    return 1 + deepest;
+}
+
 UScriptStruct* World::DefineStruct(std::wstring_view name, const FieldList& fields)
 {
     if (name == Detail::GuidStructName || name == Detail::VectorStructName || Structs.contains(name))
@@ -191,7 +259,11 @@ UScriptStruct* World::DefineStruct(std::wstring_view name, const FieldList& fiel
     }
     auto type = BuildType<UScriptStruct>(MetaClass.get(), name, fields,
                                          [this](const FieldSpec& field) { return MakeProperty(field.name, field.kind); });
-    return Commit(Structs, name, std::move(type), StructOfField, InnerOfArray);
+    const int levels = LevelsOf(*type);
+    CheckNesting(L"struct", name, levels);
+    UScriptStruct* defined = Commit(Structs, name, std::move(type), StructOfField, InnerOfArray);
+    StructLevels[defined] = levels;
+    return defined;
 }
 
 UClass* World::DefineClass(std::wstring_view name, const FieldList& fields, UClass* super)

@@ -30,7 +30,8 @@ FieldKind ClassKindOf(const FProperty& property)
     static constexpr std::pair<Test, FieldKind> kinds[] = {
         {Is<FBoolProperty>, FieldKind::Bool},     {Is<FByteProperty>, FieldKind::UInt8},
         {Is<FIntProperty>, FieldKind::Int32},     {Is<FInt64Property>, FieldKind::Int64},
-        {Is<FUInt32Property>, FieldKind::UInt32}, {Is<FFloatProperty>, FieldKind::Float},
+        {Is<FUInt32Property>, FieldKind::UInt32}, {Is<FUInt64Property>, FieldKind::UInt64},
+        {Is<FFloatProperty>, FieldKind::Float},
         {Is<FDoubleProperty>, FieldKind::Double}, {Is<FNameProperty>, FieldKind::Name},
         {Is<FStrProperty>, FieldKind::String},    {Is<FObjectProperty>, FieldKind::Object},
         {Is<FStructProperty>, FieldKind::Struct}, {Is<FArrayProperty>, FieldKind::Array},
@@ -181,8 +182,19 @@ uint8* ElementAt(const ArrayHeader& array, const FProperty& inner, int32 index)
     return array.Data + static_cast<std::ptrdiff_t>(index) * inner.GetElementSize() + inner.GetOffset_Internal();
 }
 
-uint8* ZeroedStorage(std::size_t bytes)
+// Zeroed storage for count elements of inner, of the array field array. Like a type, an array's
+// storage stays within the engine's signed 32-bit sizes, so that no count asks for more.
+uint8* ZeroedStorage(const FProperty& array, const FProperty& inner, std::size_t count)
 {
+    const auto stride = static_cast<std::size_t>(inner.GetElementSize());
+    constexpr auto largest = static_cast<std::size_t>(std::numeric_limits<int32>::max());
+    if (stride != 0 && count > largest / stride)
+    {
+        throw Misuse(Detail::MisuseText(L"array field '", array.GetName(),
+                                        L"' would need more than 2147483647 bytes for ", std::to_wstring(count),
+                                        L" elements"));
+    }
+    const std::size_t bytes = count * stride;
     auto* storage = static_cast<uint8*>(FMemory::Malloc(bytes));
     if (storage == nullptr)
     {
@@ -195,6 +207,10 @@ uint8* ZeroedStorage(std::size_t bytes)
 
 FieldKind World::KindOf(const FProperty& property) const
 {
+    if (const auto* enumProperty = dynamic_cast<const FEnumProperty*>(&property))
+    {
+        return ClassKindOf(*enumProperty->GetUnderlyingProperty());
+    }
     const FieldKind kind = ClassKindOf(property);
     if (kind != FieldKind::Struct)
     {
@@ -231,6 +247,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
     case FieldKind::Int32: Store(address, IntegerOf<int32>(property, value)); break;
     case FieldKind::Int64: Store(address, IntegerOf<int64>(property, value)); break;
     case FieldKind::UInt32: Store(address, IntegerOf<uint32>(property, value)); break;
+    case FieldKind::UInt64: Store(address, IntegerOf<uint64>(property, value)); break;
     case FieldKind::Float: Store(address, RealOf<float>(property, value)); break;
     case FieldKind::Double: Store(address, RealOf<double>(property, value)); break;
     case FieldKind::Name: Store(address, FName(TextOf(property, value))); break;
@@ -267,7 +284,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
     {
         const auto& elements = FormOf<ArrayValue>(property, value, L"an array value");
         const auto* inner = DefinedInner(static_cast<const FArrayProperty&>(property));
-        if (inner == nullptr)
+        if (inner == nullptr && !elements.empty())
         {
             throw Misuse(Detail::MisuseText(L"array field '", property.GetName(), L"' has no inner property"));
         }
@@ -275,7 +292,7 @@ void World::WriteValue(const FProperty& property, void* address, const Value& va
         array.ArrayNum = array.ArrayMax = static_cast<int32>(elements.size());
         if (!elements.empty())
         {
-            array.Data = ZeroedStorage(elements.size() * static_cast<std::size_t>(inner->GetElementSize()));
+            array.Data = ZeroedStorage(property, *inner, elements.size());
         }
         // Installed before the elements are written, so a misuse midway leaves nothing unowned.
         Store(address, array);
@@ -303,6 +320,7 @@ Value World::ReadValue(const FProperty& property, const void* address) const
     case FieldKind::Int32: return int64{Load<int32>(address)};
     case FieldKind::Int64: return Load<int64>(address);
     case FieldKind::UInt32: return int64{Load<uint32>(address)};
+    case FieldKind::UInt64: return static_cast<int64>(Load<uint64>(address)); // the same 64 bits
     case FieldKind::Float: return static_cast<double>(Load<float>(address));
     case FieldKind::Double: return Load<double>(address);
     case FieldKind::Name: return Load<FName>(address).ToString();
@@ -411,7 +429,7 @@ std::pair<int32, int32> World::ArrayInfo(UObject* object, std::wstring_view fiel
         }
         // A fresh block rather than Realloc, so that failures armed for the code under test stay armed.
         const auto stride = static_cast<std::size_t>(inner->GetElementSize());
-        auto* storage = ZeroedStorage(static_cast<std::size_t>(*capacity) * stride);
+        auto* storage = ZeroedStorage(property, *inner, static_cast<std::size_t>(*capacity));
         if (array.Data != nullptr)
         {
             std::memcpy(storage, array.Data, static_cast<std::size_t>(array.ArrayNum) * stride);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,18 @@ TEST_F(CargoArrived, WritesEveryCargoInListOrder)
     EXPECT_TRUE(Lines().empty());
 }
 
+// JSON has no not-a-number or infinity; text such as NaN would make a strict client reject the
+// whole reply.
+TEST_F(CargoArrived, FloatsThatAreNotFiniteAreNull)
+{
+    UObject* cargo = NewCargo(L"Cargo");
+    world.Set(cargo, L"Net_Damage", std::numeric_limits<float>::quiet_NaN());
+    world.Set(cargo, L"Net_Weight", std::numeric_limits<float>::infinity());
+    world.Set(cargo, L"Net_TimeLeftSeconds", -std::numeric_limits<float>::infinity());
+    const std::string text = RunText({{L"Cargos", RC::StandIn::ArrayValue{cargo}}});
+    EXPECT_NE(text.find(R"("Net_Damage":null,"Net_Weight":null,"Net_TimeLeftSeconds":null,)"), std::string::npos) << text;
+}
+
 TEST_F(CargoArrived, EmptyListKeepsTheEvent)
 {
     EXPECT_EQ(RunText({{L"Cargos", RC::StandIn::ArrayValue{}}}), DataWith(R"("Cargos":[])"));
@@ -134,6 +150,29 @@ TEST_F(CargoArrived, DropsTheEventWithoutFunctionParameterOrParameterBlock)
     Redefine({{L"Other", L"array<object>"}});
     EXPECT_EQ(RunText({}), "dropped");
     EXPECT_EQ(Lines(), std::vector<LogLine>{DropLine()});
+}
+
+// A list whose array property has no element property says nothing of what its elements are:
+// none is read, neither the bytes of a string nor a small number, and the event is dropped.
+TEST_F(CargoArrived, AListWithoutAnElementPropertyIsNotReadAndDropsTheEvent)
+{
+    Redefine({{L"Cargos", L"array<>"}});
+    const RC::Unreal::FProperty* cargos = world.FindFunction(path)->GetPropertyByName(L"Cargos");
+    for (const std::uint64_t element : {std::uint64_t{0x4141414141414141}, std::uint64_t{8}})
+    {
+        RC::StandIn::Call call(world, world.NewPlayer(PlayerGuid), world.FindFunction(path), {});
+        // What the builder cannot write: elements of no declared kind, released with the call.
+        auto* elements = static_cast<std::uint64_t*>(RC::Unreal::FMemory::Malloc(2 * sizeof element));
+        elements[0] = elements[1] = element;
+        const RC::Unreal::TArray<std::uint64_t> list{elements, 2, 2};
+        std::memcpy(call.Params() + cargos->GetOffset_Internal(), &list, sizeof list);
+        const auto before = EventLog::GetInstance().Since(0);
+        log.Clear();
+        EXPECT_EQ(call.Run(path), 2);
+        EXPECT_TRUE(EventLog::GetInstance().Since(before.empty() ? 0 : before.back().seq).empty())
+            << std::hex << element;
+        EXPECT_EQ(Lines(), std::vector<LogLine>{DropLine()});
+    }
 }
 
 TEST_F(CargoArrived, CargoKeyThatIsNotUtf16DropsTheEventWithTheException)

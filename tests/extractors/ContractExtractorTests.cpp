@@ -147,6 +147,21 @@ TEST_F(SignContract, CompaniesAreSearchedInsteadOfTheBaseCompaniesEvenWhenEmpty)
     EXPECT_EQ(data->at("ContractGuid"), G2.text);
 }
 
+// "Companies" of another kind counts as missing, so the base companies are searched; an array
+// without an element property is the companies array, which has no contract to give.
+TEST_F(SignContract, CompaniesOfAnotherElementKindGiveWayToTheBaseCompaniesButAnUntypedListDoesNot)
+{
+    const StructValue base{{L"Net_CompaniesBase", ArrayValue{Company(L"A", {G2})}}};
+    auto data = Sign(Player({{L"Companies", L"array<int64>"}, {L"Net_CompaniesBase", L"array<Company>"}}, base));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->at("ContractGuid"), G2.text);
+
+    data = Sign(Player({{L"Companies", L"array<>"}, {L"Net_CompaniesBase", L"array<Company>"}}, base));
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->contains("ContractGuid"));
+    EXPECT_TRUE(Lines().empty());
+}
+
 struct FruitlessSearch
 {
     const char* name;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,6 +30,69 @@ using RC::Unreal::UObject;
 // Payments are money structs whose first 8 bytes differ from their "BaseValue": these hooks
 // take all of the first 8 bytes.
 const StructValue Payment{{L"RawAmount", RC::Unreal::int64{5'000'001'500}}, {L"BaseValue", 99}};
+
+// The forms of "Net_Payment" that both hooks take, with the amount that their first 8 bytes hold.
+struct PaymentForm
+{
+    const char* name;
+    std::wstring kind;
+    RC::StandIn::Value value;
+    RC::Unreal::int64 amount;
+};
+
+std::ostream& operator<<(std::ostream& out, const PaymentForm& form)
+{
+    return out << form.name;
+}
+
+// The struct types of the payment forms.
+void DefinePaymentStructs(RC::StandIn::World& world)
+{
+    world.DefineStruct(L"Amount", {{L"Amount", L"int64"}});
+    world.DefineStruct(L"AmountBeforePointers", {{L"Amount", L"int64"}, {L"Owner", L"object"}, {L"Note", L"string"}});
+    world.DefineStruct(L"SmallValues", {{L"Low", L"int32"}, {L"Tag", L"uint8"}, {L"Flag", L"bool"}, {L"Kind", L"enum8"}});
+    world.DefineStruct(L"NestedAmount", {{L"Inner", L"Amount"}, {L"Owner", L"object"}});
+    world.DefineStruct(L"Code", {{L"Code", L"name"}});
+}
+
+constexpr RC::Unreal::int64 Bit(int position)
+{
+    return RC::Unreal::int64{1} << position;
+}
+
+// The 8 bytes of a name: its place in the name table, no pointer.
+RC::Unreal::int64 NameBytes(const wchar_t* text)
+{
+    const RC::Unreal::FName name(text);
+    RC::Unreal::int64 bytes = 0;
+    std::memcpy(&bytes, &name, sizeof bytes);
+    return bytes;
+}
+
+const PaymentForm PaymentForms[] = {
+    {"Int64", L"int64", RC::Unreal::int64{-1500}, -1500},
+    {"UInt64", L"uint64", RC::Unreal::int64{1500}, 1500},
+    {"EnumOver64Bits", L"enum64", RC::Unreal::int64{1500}, 1500},
+    {"StructOfOneAmount", L"Amount", StructValue{{L"Amount", 1500}}, 1500},
+    {"PointersAfterTheFirst8Bytes", L"AmountBeforePointers", StructValue{{L"Amount", 1500}, {L"Note", L"x"}}, 1500},
+    {"NumbersBooleansAndEnumerations", L"SmallValues",
+     StructValue{{L"Low", 1500}, {L"Tag", 1}, {L"Flag", true}, {L"Kind", 2}}, 1500 + Bit(32) + Bit(40) + 2 * Bit(48)},
+    {"NestedStruct", L"NestedAmount", StructValue{{L"Inner", StructValue{{L"Amount", 1500}}}}, 1500},
+    {"Guid", L"guid", RC::Unreal::FGuid{1500, 1, 2, 3}, 1500 + Bit(32)},
+    {"Name", L"Code", StructValue{{L"Code", L"Fare_7"}}, NameBytes(L"Fare_7")},
+};
+
+// fields and values with "Net_Payment" in form.
+FieldList PayingIn(const PaymentForm& form, const FieldList& fields)
+{
+    return Retyped(fields, L"Net_Payment", form.kind);
+}
+StructValue PayingIn(const PaymentForm& form, StructValue values)
+{
+    values = Without(std::move(values), {L"Net_Payment"});
+    values.emplace_back(L"Net_Payment", form.value);
+    return values;
+}
 
 class PassengerArrived : public ExtractorTest
 {
@@ -105,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(RequiredFields, PassengerWithoutField,
                                          L"Net_LCComfortSatisfaction", L"Net_TimeLimitPoint",
                                          L"Net_TimeLimitToDestination", L"Net_TimeLimitToDestinationFromStart",
                                          L"Net_DestinationLocation", L"Net_StartLocation"));
+
+class PassengerPayment : public PassengerArrived, public testing::WithParamInterface<PaymentForm>
+{
+};
+
+TEST_P(PassengerPayment, IsTheFirst8BytesOfTheField)
+{
+    DefinePaymentStructs(world);
+    UObject* component = world.NewObject(world.DefineClass(L"PayingPassenger", PayingIn(GetParam(), ComponentFields())),
+                                         PayingIn(GetParam(), ComponentValues()));
+    const auto data = Run({{L"PassengerComponent", component}});
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->at("Passenger").at("Net_Payment").as_int64(), GetParam().amount);
+    EXPECT_EQ(Lines(), (std::vector<LogLine>{{2, L"Passenger found\n"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PassengerPayment, testing::ValuesIn(PaymentForms), CaseName());
 
 TEST_F(PassengerArrived, DropsTheEventWithoutFunctionParameterBlockOrComponent)
 {
@@ -216,6 +299,15 @@ TEST_F(TowRequestArrived, TheFlagsAreOptional)
     EXPECT_EQ(Lines(), (std::vector<LogLine>{FoundParameter, GotComponent, Progress(1, 1, 1, 0)}));
 }
 
+TEST_F(TowRequestArrived, DamageThatIsNotANumberIsNull)
+{
+    const auto data = Arrive(Component(VehicleWithParts({Part(1, std::numeric_limits<double>::quiet_NaN())})));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(boost::json::serialize(*data),
+              DataWith(R"("TowRequest":{"Net_Payment":5000001500,"Net_TowRequestFlags":-8,)" + TowLocations +
+                       R"(,"BodyDamage":null})"));
+}
+
 TEST_F(TowRequestArrived, WithoutAnOuterVehicleTheRequestIsKeptWithoutDamage)
 {
     const auto data = Arrive(Component(nullptr));
@@ -283,6 +375,23 @@ INSTANTIATE_TEST_SUITE_P(
         UndamagedVehicle{"PartWithoutSlot",
                          [](TowRequestArrived& fixture) { return fixture.VehicleWithPartOf(L"Damage", L"float"); }}),
     CaseName());
+
+class TowPayment : public TowRequestArrived, public testing::WithParamInterface<PaymentForm>
+{
+};
+
+TEST_P(TowPayment, IsTheFirst8BytesOfTheField)
+{
+    DefinePaymentStructs(world);
+    const StructValue values{{L"Net_StartLocation", Vector3{}}, {L"Net_DestinationAbsoluteLocation", Vector3{}}};
+    const auto cls = world.DefineClass(L"PayingTowRequest", PayingIn(GetParam(), HalvernFields(L"TowRequestComponent")));
+    const auto data = Arrive(world.NewObject(cls, PayingIn(GetParam(), values), VehicleWithParts({})));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->at("TowRequest").at("Net_Payment").as_int64(), GetParam().amount);
+    EXPECT_EQ(Lines(), (std::vector<LogLine>{FoundParameter, GotComponent, Progress(1, 1, 1, 1)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TowPayment, testing::ValuesIn(PaymentForms), CaseName());
 
 TEST_F(TowRequestArrived, DropsTheEventWhenTheComponentOrItsCoreFieldsAreMissing)
 {

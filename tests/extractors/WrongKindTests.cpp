@@ -3,7 +3,9 @@
 // one. Each case runs a family's call three times, each in its own types: as the game defines
 // it, with the one field declared with another kind, and with that field left out. The second
 // run must give the third's event and lines, and the third must differ from the first, so that
-// the field is one the family really reads.
+// the field is one the family really reads. The engine also gives some fields in more than one
+// form (an 8-bit enumeration as a byte or as an enum property): a field declared in another form
+// of the same width and meaning must give the first run's event and lines.
 #include <extractors/Extractors.hpp>
 
 #include <ExtractorWorld.hpp>
@@ -34,7 +36,8 @@ using RC::Unreal::UObject;
 struct Family;
 
 // One field of a family's types (or of the hooked function's parameters, type "params")
-// declared with another kind.
+// declared with another kind; for a form the reads take, the value it then holds, when the
+// defined value does not fit it.
 struct WrongKind
 {
     const char* name;
@@ -42,6 +45,7 @@ struct WrongKind
     const wchar_t* type;
     const wchar_t* field;
     const wchar_t* kind;
+    std::optional<Value> value{};
 };
 
 std::ostream& operator<<(std::ostream& out, const WrongKind& wrong)
@@ -53,6 +57,7 @@ enum class Variant
 {
     AsDefined,
     WrongKind,
+    OtherForm, // of the same width and meaning
     Missing,
 };
 
@@ -92,17 +97,23 @@ public:
                                           : Retyped(std::move(fields), Wrong.field, Wrong.kind);
     }
 
-    // A value of the case's kind that no read of the expected kind may take for its own: a
-    // pointer, a name index or a text pointer that leads nowhere.
+    // values of type with the run's change to the field under test: left out when missing; of
+    // the wrong kind, a value that no read of the expected kind may take for its own (a pointer,
+    // a name index or a text pointer that leads nowhere); in another form, the case's value where
+    // the defined one does not fit that form.
     StructValue Values(std::wstring_view type, StructValue values) const
     {
-        std::erase_if(values, [&](const auto& value) { return Targets(type, value.first); });
-        if (Change == Variant::WrongKind && Targets(type, Wrong.field))
+        if (!Targets(type, Wrong.field) || (Change == Variant::OtherForm && !Wrong.value))
         {
-            if (auto poison = Poison())
-            {
-                values.emplace_back(Wrong.field, *poison);
-            }
+            return values;
+        }
+        std::erase_if(values, [&](const auto& value) { return value.first == Wrong.field; });
+        const auto value = Change == Variant::OtherForm   ? Wrong.value
+                           : Change == Variant::WrongKind ? Poison()
+                                                          : std::nullopt;
+        if (value)
+        {
+            values.emplace_back(Wrong.field, *value);
         }
         return values;
     }
@@ -142,13 +153,17 @@ private:
         {
             return Value(RC::Unreal::int64{0x0000'7EAD'BEEF'0001});
         }
-        if (kind == L"int32")
+        if (kind == L"int32" || kind == L"enum32")
         {
             return Value(0x0BADF00D);
         }
-        if (kind == L"uint8")
+        if (kind == L"uint8" || kind == L"enum8")
         {
             return Value(0xAB);
+        }
+        if (kind == L"enum64")
+        {
+            return Value(RC::Unreal::int64{0x0000'7EAD'BEEF'0001});
         }
         if (kind == L"bool")
         {
@@ -195,24 +210,28 @@ struct Family
 // The stored data (or "dropped") and the lines of one call.
 using Outcome = std::pair<std::string, std::vector<LogLine>>;
 
-class WrongKindTest : public ExtractorTest, public testing::WithParamInterface<WrongKind>
+// Struct kinds that the cases below give their fields, besides the game's own.
+void DefineOtherStructs(PlayerWorld& world)
+{
+    world.DefineStruct(L"Amount", {{L"Amount", L"int64"}});
+    world.DefineStruct(L"ShortAmount", {{L"Amount", L"int32"}});
+    world.DefineStruct(L"OwnerFirst", {{L"Owner", L"object"}, {L"Amount", L"int64"}});
+    world.DefineStruct(L"WrappedOwner", {{L"Inner", L"OwnerFirst"}});
+}
+
+class FieldFormTest : public ExtractorTest, public testing::WithParamInterface<WrongKind>
 {
 protected:
-    void Check()
+    void SetUp() override
     {
-        const Family& family = *GetParam().family;
-        Hook(family.event, {}, family.extractor);
-        const Outcome asDefined = RunAs(family, Variant::AsDefined, L"_defined");
-        const Outcome wrongKind = RunAs(family, Variant::WrongKind, L"_wrong");
-        const Outcome missing = RunAs(family, Variant::Missing, L"_missing");
-        EXPECT_EQ(wrongKind.first, missing.first);
-        EXPECT_EQ(wrongKind.second, missing.second);
-        EXPECT_NE(asDefined, missing) << "the field does not change what the family gives";
+        ExtractorTest::SetUp();
+        DefineOtherStructs(world);
+        Hook(GetParam().family->event, {}, GetParam().family->extractor);
     }
 
-private:
-    Outcome RunAs(const Family& family, Variant variant, const std::wstring& suffix)
+    Outcome RunAs(Variant variant, const std::wstring& suffix)
     {
+        const Family& family = *GetParam().family;
         const Layout layout(GetParam(), variant, suffix);
         const Call call = family.build(world, layout);
         Redefine(layout.Params(family.event, family.paramsBefore));
@@ -222,9 +241,32 @@ private:
     }
 };
 
+class WrongKindTest : public FieldFormTest
+{
+};
+
 TEST_P(WrongKindTest, IsHandledAsTheMissingField)
 {
-    Check();
+    const Outcome asDefined = RunAs(Variant::AsDefined, L"_defined");
+    const Outcome wrongKind = RunAs(Variant::WrongKind, L"_wrong");
+    const Outcome missing = RunAs(Variant::Missing, L"_missing");
+    EXPECT_EQ(wrongKind.first, missing.first);
+    EXPECT_EQ(wrongKind.second, missing.second);
+    EXPECT_NE(asDefined, missing) << "the field does not change what the family gives";
+}
+
+class OtherFormTest : public FieldFormTest
+{
+};
+
+TEST_P(OtherFormTest, IsReadAsTheFieldAsDefined)
+{
+    const Outcome asDefined = RunAs(Variant::AsDefined, L"_defined");
+    const Outcome otherForm = RunAs(Variant::OtherForm, L"_other");
+    const Outcome missing = RunAs(Variant::Missing, L"_missing");
+    EXPECT_EQ(otherForm.first, asDefined.first);
+    EXPECT_EQ(otherForm.second, asDefined.second);
+    EXPECT_NE(asDefined, missing) << "the field does not change what the family gives";
 }
 
 // Defines the money struct of one run once; its first 8 bytes differ from its "BaseValue".
@@ -286,7 +328,17 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongKind{"WeightAsStruct", &LoadCargo, L"Cargo", L"Net_Weight", L"guid"},
                     WrongKind{"DestinationAsNumber", &DespawnCargo, L"Cargo", L"Net_DestinationLocation", L"int64"},
                     WrongKind{"SenderLocationAsGuid", &DespawnCargo, L"Cargo", L"Net_SenderAbsoluteLocation",
-                              L"guid"}),
+                              L"guid"},
+                    WrongKind{"CargosWithoutElementProperty", &CargoArrived, L"params", L"Cargos", L"array<>"},
+                    WrongKind{"DeliveryIdAsEnum8", &DespawnCargo, L"Cargo", L"Net_DeliveryId", L"enum8"},
+                    WrongKind{"BaseValueAsEnum32", &LoadCargo, L"Money", L"BaseValue", L"enum32"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Cargo, OtherFormTest,
+    testing::Values(WrongKind{"ArrivedDeliveryIdAsEnum32", &CargoArrived, L"Cargo", L"Net_DeliveryId", L"enum32"},
+                    WrongKind{"DeliveryIdAsEnum32", &DespawnCargo, L"Cargo", L"Net_DeliveryId", L"enum32"},
+                    WrongKind{"BaseValueAsEnum64", &LoadCargo, L"Money", L"BaseValue", L"enum64"}),
     CaseName());
 
 // The pickup's cargo, moved last by another player whose GUID the event names.
@@ -322,7 +374,14 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongKind{"PreviousGuidAsNumber", &PickupCargo, L"HalvernPlayerState", L"CharacterGuid",
                               L"int32"},
                     WrongKind{"PreviousGuidAsVector", &PickupCargo, L"HalvernPlayerState", L"CharacterGuid",
-                              L"vector"}),
+                              L"vector"},
+                    WrongKind{"DeliveryIdAsEnum64", &PickupCargo, L"Cargo", L"Net_DeliveryId", L"enum64"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Pickup, OtherFormTest,
+    testing::Values(WrongKind{"DeliveryIdAsEnum32", &PickupCargo, L"Cargo", L"Net_DeliveryId", L"enum32"},
+                    WrongKind{"BaseValueAsEnum64", &PickupCargo, L"Money", L"BaseValue", L"enum64"}),
     CaseName());
 
 const Family TeleportCharacter{"ServerTeleportCharacter", ExtractTeleportCharacter, [](PlayerWorld&, const Layout&) {
@@ -352,8 +411,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WrongKind{"PatrolPointAsFloat", &PatrolPoint, L"params", L"PatrolPointId", L"float"},
                     WrongKind{"PatrolPointAsStruct", &PatrolPoint, L"params", L"PatrolPointId", L"guid"},
                     WrongKind{"WarningOnlyAsByte", &PullOverResponse, L"params", L"bWarningOnly", L"uint8"},
-                    WrongKind{"WarningOnlyAsVector", &PullOverResponse, L"params", L"bWarningOnly", L"vector"}),
+                    WrongKind{"WarningOnlyAsVector", &PullOverResponse, L"params", L"bWarningOnly", L"vector"},
+                    WrongKind{"PatrolPointAsEnum8", &PatrolPoint, L"params", L"PatrolPointId", L"enum8"},
+                    WrongKind{"WarningOnlyAsEnum8", &PullOverResponse, L"params", L"bWarningOnly", L"enum8"}),
     CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Police, OtherFormTest,
+                         testing::Values(WrongKind{"PatrolPointAsEnum32", &PatrolPoint, L"params", L"PatrolPointId",
+                                                   L"enum32"}),
+                         CaseName());
 
 // A signed contract, and a player whose first company has a contract in progress. A member
 // before each one read puts it at another offset than its type's start.
@@ -400,8 +466,14 @@ INSTANTIATE_TEST_SUITE_P(
                               L"int64"},
                     WrongKind{"ContractGuidMemberAsNumber", &SignContract, L"ContractInProgress", L"Guid", L"int32"},
                     WrongKind{"ContractGuidAsNumber", &ContractCargoDelivered, L"params", L"ContractGuid", L"int64"},
-                    WrongKind{"ContractGuidAsVector", &ContractCargoDelivered, L"params", L"ContractGuid", L"vector"}),
+                    WrongKind{"ContractGuidAsVector", &ContractCargoDelivered, L"params", L"ContractGuid", L"vector"},
+                    WrongKind{"AmountAsEnum32", &SignContract, L"Contract", L"Amount", L"enum32"}),
     CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Contract, OtherFormTest,
+                         testing::Values(WrongKind{"BaseValueAsEnum64", &SignContract, L"Money", L"BaseValue",
+                                                   L"enum64"}),
+                         CaseName());
 
 const Family PassengerArrived{
     "ServerPassengerArrived", ExtractPassengerArrived, [](PlayerWorld& world, const Layout& layout) {
@@ -447,8 +519,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WrongKind{"PassengerComponentAsNumber", &PassengerArrived, L"params", L"PassengerComponent", L"int64"},
         WrongKind{"PassengerPaymentAsDouble", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"double"},
-        WrongKind{"PassengerPaymentAsStructWithoutBaseValue", &PassengerArrived, L"PassengerComponent", L"Net_Payment",
-                  L"guid"},
+        WrongKind{"PassengerPaymentAsShortStruct", &PassengerArrived, L"PassengerComponent", L"Net_Payment",
+                  L"ShortAmount"},
+        WrongKind{"PassengerPaymentWithAPointerFirst", &PassengerArrived, L"PassengerComponent", L"Net_Payment",
+                  L"OwnerFirst"},
+        WrongKind{"PassengerPaymentWithAPointerInANestedStruct", &PassengerArrived, L"PassengerComponent",
+                  L"Net_Payment", L"WrappedOwner"},
+        WrongKind{"PassengerPaymentAsEnum32", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"enum32"},
+        WrongKind{"PassengerTypeAsEnum32", &PassengerArrived, L"PassengerComponent", L"Net_PassengerType", L"enum32"},
+        WrongKind{"ComfortAsEnum64", &PassengerArrived, L"PassengerComponent", L"Net_LCComfortSatisfaction",
+                  L"enum64"},
         WrongKind{"PassengerTypeAsBool", &PassengerArrived, L"PassengerComponent", L"Net_PassengerType", L"bool"},
         WrongKind{"DistanceAsInt32", &PassengerArrived, L"PassengerComponent", L"Net_Distance", L"int32"},
         WrongKind{"PassengerFlagsAsFloat", &PassengerArrived, L"PassengerComponent", L"Net_PassengerFlags", L"float"},
@@ -465,7 +545,39 @@ INSTANTIATE_TEST_SUITE_P(
         WrongKind{"PartsAsNumber", &TowRequestArrived, L"Vehicle", L"Net_Parts", L"int64"},
         WrongKind{"PartsAsArrayOfNumbers", &TowRequestArrived, L"Vehicle", L"Net_Parts", L"array<int64>"},
         WrongKind{"SlotAsBool", &TowRequestArrived, L"VehiclePart", L"Slot", L"bool"},
-        WrongKind{"DamageAsInt32", &TowRequestArrived, L"VehiclePart", L"Damage", L"int32"}),
+        WrongKind{"DamageAsInt32", &TowRequestArrived, L"VehiclePart", L"Damage", L"int32"},
+        WrongKind{"TowPaymentAsString", &TowRequestArrived, L"TowRequestComponent", L"Net_Payment", L"string"},
+        WrongKind{"TowPaymentWithAPointerFirst", &TowRequestArrived, L"TowRequestComponent", L"Net_Payment",
+                  L"OwnerFirst"},
+        WrongKind{"TowFlagsAsEnum8", &TowRequestArrived, L"TowRequestComponent", L"Net_TowRequestFlags", L"enum8"},
+        WrongKind{"SlotAsEnum32", &TowRequestArrived, L"VehiclePart", L"Slot", L"enum32"}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    PassengerTow, OtherFormTest,
+    testing::Values(
+        WrongKind{"PassengerTypeAsEnum8", &PassengerArrived, L"PassengerComponent", L"Net_PassengerType", L"enum8"},
+        WrongKind{"PassengerFlagsAsEnum32", &PassengerArrived, L"PassengerComponent", L"Net_PassengerFlags", L"enum32"},
+        WrongKind{"ComfortAsEnum32", &PassengerArrived, L"PassengerComponent", L"Net_LCComfortSatisfaction",
+                  L"enum32"},
+        WrongKind{"TimeLimitPointAsEnum32", &PassengerArrived, L"PassengerComponent", L"Net_TimeLimitPoint",
+                  L"enum32"},
+        WrongKind{"PassengerPaymentAsInt64", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"int64",
+                  RC::Unreal::int64{1500}},
+        WrongKind{"PassengerPaymentAsUInt64", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"uint64",
+                  RC::Unreal::int64{1500}},
+        WrongKind{"PassengerPaymentAsEnum64", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"enum64",
+                  RC::Unreal::int64{1500}},
+        WrongKind{"PassengerPaymentAsAmountStruct", &PassengerArrived, L"PassengerComponent", L"Net_Payment",
+                  L"Amount", StructValue{{L"Amount", 1500}}},
+        WrongKind{"PassengerPaymentAsGuid", &PassengerArrived, L"PassengerComponent", L"Net_Payment", L"guid",
+                  FGuid{1500, 0, 7, 7}},
+        WrongKind{"TowPaymentAsAmountStruct", &TowRequestArrived, L"TowRequestComponent", L"Net_Payment", L"Amount",
+                  StructValue{{L"Amount", 900}}},
+        WrongKind{"TowPaymentAsUInt64", &TowRequestArrived, L"TowRequestComponent", L"Net_Payment", L"uint64",
+                  RC::Unreal::int64{900}},
+        WrongKind{"TowFlagsAsEnum32", &TowRequestArrived, L"TowRequestComponent", L"Net_TowRequestFlags", L"enum32"},
+        WrongKind{"SlotAsEnum8", &TowRequestArrived, L"VehiclePart", L"Slot", L"enum8"}),
     CaseName());
 
 // A vector of the other engine layout is another kind too: a location parameter defined with

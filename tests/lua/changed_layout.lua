@@ -33,6 +33,17 @@ t.same_list(lines, { ENTERED, GETTING_ARGS, "3 AddPoliceSuspect: inner struct is
 local count, capacity = Sim.array(numbers, "Net_Suspects")
 assert(count == 2 and capacity == 2, "the list of numbers changed")
 
+-- Suspects of no declared element kind: false with that line; suspects that are no list at all
+-- count as missing.
+Sim.class("PoliceOfUntypedList", { { "Net_Suspects", "array<>" } })
+lines, result = t.logged_during(function() return AddPoliceSuspect(Sim.new("PoliceOfUntypedList", {}), character) end)
+assert(result == false, "an untyped list takes no suspect")
+t.same_list(lines, { ENTERED, GETTING_ARGS, "3 AddPoliceSuspect: inner property is null\n" }, "untyped list")
+Sim.class("PoliceOfOneNumber", { { "Net_Suspects", "int64" } })
+lines, result = t.logged_during(function() return AddPoliceSuspect(Sim.new("PoliceOfOneNumber", {}), character) end)
+assert(result == false, "a number takes no suspect")
+t.same_list(lines, { ENTERED, GETTING_ARGS, "3 AddPoliceSuspect: Net_Suspects property not found\n" }, "a number")
+
 -- Members of another kind are left unwritten; the suspect is still added.
 Sim.struct("SuspectOfBytes", { { "Character", "uint8" }, { "LastSeenLocation", "bool" } })
 Sim.class("PoliceOfByteSuspects", { { "Net_Suspects", "array<SuspectOfBytes>" } })

@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"bool true", L"bool", true, "True"}, ExportCase{"bool false", L"bool", false, "False"},
         ExportCase{"bool raw byte", L"bool", 2, "True"}, ExportCase{"uint8", L"uint8", 255, "255"},
         ExportCase{"int32", L"int32", -7, "-7"}, ExportCase{"int64", L"int64", int64{-9000000000}, "-9000000000"},
+        ExportCase{"uint64", L"uint64", int64{9000000000}, "9000000000"},
+        ExportCase{"enum8 as its number", L"enum8", 200, "200"}, ExportCase{"enum32", L"enum32", -3, "-3"},
         ExportCase{"float", L"float", 1.5, "1.500000"}, ExportCase{"double", L"double", -0.25, "-0.250000"},
         ExportCase{"name", L"name", L"Dock_3", "Dock_3"}, ExportCase{"string", L"string", L"hello", "hello"},
         ExportCase{"empty string", L"string", L"", ""}, ExportCase{"null string", L"string", NullText{}, ""},

@@ -243,4 +243,26 @@ TEST(Layout, ArrayInfoGrowsStorageKeepingTheContents)
     auto* empty = world.NewObject(holder);
     EXPECT_EQ(world.ArrayInfo(empty, L"Numbers", 5), std::make_pair(0, 5));
 }
+// The engine's sizes are signed 32-bit: a type that would outgrow them is refused as it stands.
+TEST(Layout, AFieldThatWouldTakeAStructPast2GiBIsRefusedAndTheStructKeepsItsLayout)
+{
+    World world;
+    world.DefineStruct(L"Block", {{L"Value", L"int64"}});
+    UScriptStruct* gigabyte = nullptr;
+    for (int i = 1; i <= 27; ++i) // Block 8 bytes, then twice the last one each time: 2^30 bytes
+    {
+        const std::wstring last = i == 1 ? std::wstring(L"Block") : L"Double" + std::to_wstring(i - 1);
+        gigabyte = world.DefineStruct(L"Double" + std::to_wstring(i), {{L"A", last}, {L"B", last}});
+    }
+    ASSERT_EQ(gigabyte->GetPropertiesSize(), 1 << 30);
+
+    UScriptStruct huge(nullptr, FName(L"Huge"), nullptr);
+    huge.AddProperty(std::make_unique<FStructProperty>(L"First", gigabyte));
+    huge.AddProperty(std::make_unique<FIntProperty>(L"Count"));
+    const int32 sizeBefore = huge.GetPropertiesSize();
+    EXPECT_THROW(huge.AddProperty(std::make_unique<FStructProperty>(L"Second", gigabyte)), RC::StandIn::Misuse);
+    EXPECT_EQ(huge.GetPropertiesSize(), sizeBefore);
+    EXPECT_EQ(huge.GetChildProperties().size(), 2U);
+    EXPECT_EQ(huge.FindOwnProperty(L"Second"), nullptr);
+}
 } // namespace

@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"uint8 from whole double", L"uint8", 3.0, 3},
         RoundTrip{"int32 bottom", L"int32", std::numeric_limits<int32>::min(), std::numeric_limits<int32>::min()},
         RoundTrip{"int64 top", L"int64", std::numeric_limits<int64>::max(), std::numeric_limits<int64>::max()},
+        RoundTrip{"uint64", L"uint64", std::numeric_limits<int64>::max(), std::numeric_limits<int64>::max()},
+        RoundTrip{"enum8 top", L"enum8", 255, 255}, RoundTrip{"enum32 negative", L"enum32", -5, -5},
+        RoundTrip{"enum64 bottom", L"enum64", std::numeric_limits<int64>::min(), std::numeric_limits<int64>::min()},
         RoundTrip{"float keeps float precision", L"float", 0.1, static_cast<double>(0.1F)},
         RoundTrip{"float from integer", L"float", 3, 3.0}, RoundTrip{"double from integer", L"double", -5, -5.0},
         RoundTrip{"name", L"name", L"Dock_7", L"Dock_7"}, RoundTrip{"string", L"string", L"x", L"x"},
@@ -123,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   StructValue{{L"Count", 0}, {L"Label", L"a"}, {L"Where", Vector3{}}}},
         RoundTrip{"array of strings", L"array<string>", ArrayValue{L"a", NullText{}}, ArrayValue{L"a", NullText{}}},
         RoundTrip{"nested arrays", L"array<array<int32>>", ArrayValue{ArrayValue{1, 2}, ArrayValue{}},
-                  ArrayValue{ArrayValue{1, 2}, ArrayValue{}}}));
+                  ArrayValue{ArrayValue{1, 2}, ArrayValue{}}},
+        RoundTrip{"array without element property", L"array<>", ArrayValue{}, ArrayValue{}}));
 
 struct MisuseCase
 {
@@ -152,7 +156,9 @@ TEST_P(BuilderMisuse, IsReportedNamingTheCulprit)
                                   {L"Label", L"string"},
                                   {L"Id", L"name"},
                                   {L"Pay", L"Money"},
-                                  {L"Numbers", L"array<int32>"}});
+                                  {L"Numbers", L"array<int32>"},
+                                  {L"Kind", L"enum8"},
+                                  {L"Nothing", L"array<>"}});
     world.DefineFunction(L"/Script/Test.Holder:Act", {{L"Count", L"int32"}});
     try
     {
@@ -168,6 +174,39 @@ TEST_P(BuilderMisuse, IsReportedNamingTheCulprit)
 void SetOnHolder(World& world, const wchar_t* field, const Value& value)
 {
     world.NewObject(world.FindClass(L"Holder"), {{field, value}});
+}
+
+// The kind of arrays layers deep around an int32.
+std::wstring Nested(int layers)
+{
+    std::wstring kind;
+    for (int i = 0; i < layers; ++i)
+    {
+        kind += L"array<";
+    }
+    kind += L"int32";
+    return kind + std::wstring(static_cast<std::size_t>(layers), L'>');
+}
+
+// S0 {int32}, then S1 {S0} ... S(count - 1): Si nests i + 2 levels.
+void DefineChainOfStructs(World& world, int count)
+{
+    world.DefineStruct(L"S0", {{L"Value", L"int32"}});
+    for (int i = 1; i < count; ++i)
+    {
+        world.DefineStruct(L"S" + std::to_wstring(i), {{L"Inner", L"S" + std::to_wstring(i - 1)}});
+    }
+}
+
+// B0 {int64}, then Bi {Bi-1, Bi-1}: Bi is 8 * 2^i bytes.
+void DefineDoublingStructs(World& world, int count)
+{
+    world.DefineStruct(L"B0", {{L"Value", L"int64"}});
+    for (int i = 1; i < count; ++i)
+    {
+        const std::wstring half = L"B" + std::to_wstring(i - 1);
+        world.DefineStruct(L"B" + std::to_wstring(i), {{L"A", half}, {L"B", half}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +239,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](World& w) { w.CallHooked(nullptr, L"/Script/Test.Holder:Nope", {}); }, "Holder:Nope"},
         MisuseCase{"unknown parameter",
                    [](World& w) { w.CallHooked(nullptr, L"/Script/Test.Holder:Act", {{L"Amount", 1}}); },
-                   "'Amount'"}));
+                   "'Amount'"},
+        MisuseCase{"enum8 out of range", [](World& w) { SetOnHolder(w, L"Kind", 256); }, "'Kind'"},
+        MisuseCase{"elements of an array without element property",
+                   [](World& w) { SetOnHolder(w, L"Nothing", ArrayValue{1}); }, "'Nothing'"},
+        MisuseCase{"arrays nested past the stack", [](World& w) { w.DefineClass(L"Bad", {{L"Deep", Nested(100000)}}); },
+                   "'Deep'"},
+        MisuseCase{"one level of arrays too many",
+                   [](World& w) { w.DefineClass(L"Bad", {{L"Deep", Nested(World::MaxNesting)}}); }, "65 levels"},
+        MisuseCase{"structs nested one level too deep", [](World& w) { DefineChainOfStructs(w, 100); }, "'S63'"},
+        MisuseCase{"struct over 2 GiB", [](World& w) { DefineDoublingStructs(w, 40); }, "'B28'"},
+        MisuseCase{"array storage over 2 GiB",
+                   [](World& w) { w.ArrayInfo(w.NewObject(w.FindClass(L"Holder")), L"Numbers", 1 << 30); },
+                   "'Numbers'"}));
 
 TEST(Values, OverwritingStringsAndArraysReleasesTheOldContents)
 {

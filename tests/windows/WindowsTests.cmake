@@ -14,6 +14,7 @@ set(TESSMARK_WINDOWS_LEFT_OUT
   "server_http_tests|ServerTest.CurlReadsTheStatusReply|runs curl, which the wine prefix lacks"
   "server_http_tests|ServerTest.SinceSelectsTheEventsAfterTheNumberRead|runs curl, which the wine prefix lacks"
   "ctest|end_to_end|the script runs curl, which the wine prefix lacks (server_http_tests covers the HTTP road under wine64)"
+  "ctest|engine_forms|the script runs curl, which the wine prefix lacks (extractors_tests covers the same forms under wine64)"
   "ctest|host_demo|a bash script around the host and curl"
   "ctest|host_lifecycle|a bash script that sends POSIX signals to the host"
 )

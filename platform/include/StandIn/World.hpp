@@ -15,10 +15,11 @@
 namespace RC::StandIn
 {
 // One field or parameter: its name and its kind. Kinds: "bool", "uint8", "int32", "int64",
-// "float", "double", "name", "string", "guid", "vector", "object", the name of a struct type
-// defined before, and "array<K>" for any kind K. Fields are laid out in list order with
-// natural alignment. A vector is three floats below engine 5.0 and three doubles from 5.0,
-// decided by the engine version when the type is defined.
+// "uint64", "float", "double", "name", "string", "guid", "vector", "object", "enum8", "enum32" and
+// "enum64" (enum properties over a uint8, an int32 and an int64), the name of a struct type
+// defined before, "array<K>" for any kind K and "array<>" (an array without an element property).
+// Fields are laid out in list order with natural alignment. A vector is three floats below engine
+// 5.0 and three doubles from 5.0, decided by the engine version when the type is defined.
 struct FieldSpec
 {
     std::wstring name;
@@ -26,8 +27,9 @@ struct FieldSpec
 };
 using FieldList = std::vector<FieldSpec>;
 
-// What a property holds, as the world writes and reads it. Guid and Vector are the core struct
-// types; UInt32 only their words; Other a property that the world did not make.
+// What a property holds, as the world writes and reads it; an enum property holds its underlying
+// number. Guid and Vector are the core struct types; UInt32 only their words; Other a property
+// that the world did not make.
 enum class FieldKind
 {
     Bool,
@@ -35,6 +37,7 @@ enum class FieldKind
     Int32,
     Int64,
     UInt32,
+    UInt64,
     Float,
     Double,
     Name,
@@ -91,11 +94,19 @@ private:
 class RC_API World
 {
 public:
+    // The most levels of values one field may nest: a struct or array value and the values inside
+    // it, down to a number. Halvern's deepest field nests 6 ("Companies"). Reading, writing,
+    // releasing and exporting a value recurse once per level, so the bound keeps them far from
+    // the end of any thread's stack.
+    static constexpr int MaxNesting = 64;
+
     World();
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // Each throws Misuse, naming the field or the type, for a field of an unknown kind, one that
+    // nests more than MaxNesting levels, or a type larger than the engine's signed 32-bit size.
     Unreal::UScriptStruct* DefineStruct(std::wstring_view name, const FieldList& fields);
     Unreal::UClass* DefineClass(std::wstring_view name, const FieldList& fields, Unreal::UClass* super = nullptr);
     // Defines, or redefines, the function at path (e.g. "/Script/Halvern.HalvernPlayerController:ServerLoadCargo").
@@ -137,6 +148,11 @@ public:
 
 private:
     std::unique_ptr<Unreal::FProperty> MakeProperty(std::wstring_view name, std::wstring_view kind);
+    // A kind other than an array: a simple kind or a struct type.
+    std::unique_ptr<Unreal::FProperty> MakeElement(std::wstring_view name, std::wstring_view kind);
+    // Levels of values in a value of property's kind, or of type.
+    int LevelsOf(const Unreal::FProperty& property) const;
+    int LevelsOf(const Unreal::UScriptStruct& type) const;
     Unreal::UScriptStruct* CoreStruct(std::wstring_view name);
     void DestroyObject(Unreal::UObject* object);
     Unreal::FProperty& FieldOf(Unreal::UObject* object, std::wstring_view field) const;
@@ -149,6 +165,7 @@ private:
     std::vector<Unreal::UObject*> Objects;
     std::map<const Unreal::FProperty*, const Unreal::UScriptStruct*> StructOfField;
     std::map<const Unreal::FProperty*, const Unreal::FProperty*> InnerOfArray;
+    std::map<const Unreal::UStruct*, int> StructLevels; // LevelsOf each struct type, worked out once
 };
 
 // The next n FMemory::Realloc calls fail (return null).

@@ -4,23 +4,27 @@
 
 namespace RC::Unreal
 {
-// One bit per field class; a class's cast flags hold its own bit and those of the classes above it.
+// One bit per field class, at the engine's own values; a class's cast flags hold its own bit and
+// those of the classes above it.
 enum EClassCastFlags : uint64
 {
     CASTCLASS_None = 0,
-    CASTCLASS_FProperty = uint64{1} << 0,
-    CASTCLASS_FBoolProperty = uint64{1} << 1,
-    CASTCLASS_FByteProperty = uint64{1} << 2,
-    CASTCLASS_FIntProperty = uint64{1} << 3,
-    CASTCLASS_FInt64Property = uint64{1} << 4,
-    CASTCLASS_FUInt32Property = uint64{1} << 5,
-    CASTCLASS_FFloatProperty = uint64{1} << 6,
-    CASTCLASS_FDoubleProperty = uint64{1} << 7,
-    CASTCLASS_FNameProperty = uint64{1} << 8,
-    CASTCLASS_FStrProperty = uint64{1} << 9,
-    CASTCLASS_FObjectProperty = uint64{1} << 10,
-    CASTCLASS_FStructProperty = uint64{1} << 11,
-    CASTCLASS_FArrayProperty = uint64{1} << 12,
+    CASTCLASS_FByteProperty = 0x0000'0000'0000'0040,
+    CASTCLASS_FIntProperty = 0x0000'0000'0000'0080,
+    CASTCLASS_FFloatProperty = 0x0000'0000'0000'0100,
+    CASTCLASS_FUInt64Property = 0x0000'0000'0000'0200,
+    CASTCLASS_FUInt32Property = 0x0000'0000'0000'0800,
+    CASTCLASS_FNameProperty = 0x0000'0000'0000'2000,
+    CASTCLASS_FStrProperty = 0x0000'0000'0000'4000,
+    CASTCLASS_FProperty = 0x0000'0000'0000'8000,
+    CASTCLASS_FObjectProperty = 0x0000'0000'0001'0000,
+    CASTCLASS_FBoolProperty = 0x0000'0000'0002'0000,
+    CASTCLASS_FStructProperty = 0x0000'0000'0010'0000,
+    CASTCLASS_FArrayProperty = 0x0000'0000'0020'0000,
+    CASTCLASS_FInt64Property = 0x0000'0000'0040'0000,
+    CASTCLASS_FNumericProperty = 0x0000'0000'0100'0000,
+    CASTCLASS_FDoubleProperty = 0x0000'0001'0000'0000,
+    CASTCLASS_FEnumProperty = 0x0001'0000'0000'0000,
 };
 
 // The class of a field: what kind of value it describes.

@@ -39,8 +39,18 @@ private:
     int32 Alignment;
 };
 
-#define RC_STANDIN_SIMPLE_PROPERTY(ClassName)                                                                      \
-    class RC_API ClassName : public FProperty                                                                      \
+// A number of one fixed width: the integers and the floating-point values.
+class RC_API FNumericProperty : public FProperty
+{
+public:
+    RC_STANDIN_FIELD_CLASS(FNumericProperty)
+
+protected:
+    using FProperty::FProperty;
+};
+
+#define RC_STANDIN_SIMPLE_PROPERTY(ClassName, Base)                                                                \
+    class RC_API ClassName : public Base                                                                           \
     {                                                                                                              \
     public:                                                                                                        \
         RC_STANDIN_FIELD_CLASS(ClassName)                                                                          \
@@ -49,17 +59,36 @@ private:
                             UObject* parent, int32 portFlags, UObject* exportRootScope) const override;            \
     };
 
-RC_STANDIN_SIMPLE_PROPERTY(FBoolProperty)   // one byte, non-zero is true
-RC_STANDIN_SIMPLE_PROPERTY(FByteProperty)   // uint8
-RC_STANDIN_SIMPLE_PROPERTY(FIntProperty)    // int32
-RC_STANDIN_SIMPLE_PROPERTY(FInt64Property)  // int64
-RC_STANDIN_SIMPLE_PROPERTY(FUInt32Property) // uint32
-RC_STANDIN_SIMPLE_PROPERTY(FFloatProperty)  // float
-RC_STANDIN_SIMPLE_PROPERTY(FDoubleProperty) // double
-RC_STANDIN_SIMPLE_PROPERTY(FNameProperty)   // FName
-RC_STANDIN_SIMPLE_PROPERTY(FStrProperty)    // FString
-RC_STANDIN_SIMPLE_PROPERTY(FObjectProperty) // UObject*
+RC_STANDIN_SIMPLE_PROPERTY(FBoolProperty, FProperty)          // one byte, non-zero is true
+RC_STANDIN_SIMPLE_PROPERTY(FByteProperty, FNumericProperty)   // uint8
+RC_STANDIN_SIMPLE_PROPERTY(FIntProperty, FNumericProperty)    // int32
+RC_STANDIN_SIMPLE_PROPERTY(FInt64Property, FNumericProperty)  // int64
+RC_STANDIN_SIMPLE_PROPERTY(FUInt32Property, FNumericProperty) // uint32
+RC_STANDIN_SIMPLE_PROPERTY(FUInt64Property, FNumericProperty) // uint64
+RC_STANDIN_SIMPLE_PROPERTY(FFloatProperty, FNumericProperty)  // float
+RC_STANDIN_SIMPLE_PROPERTY(FDoubleProperty, FNumericProperty) // double
+RC_STANDIN_SIMPLE_PROPERTY(FNameProperty, FProperty)          // FName
+RC_STANDIN_SIMPLE_PROPERTY(FStrProperty, FProperty)           // FString
+RC_STANDIN_SIMPLE_PROPERTY(FObjectProperty, FProperty)        // UObject*
 #undef RC_STANDIN_SIMPLE_PROPERTY
+
+// An enumeration (an enum class of any underlying type), held as its underlying number: the value
+// is the underlying property's, of its size and at the same address.
+class RC_API FEnumProperty : public FProperty
+{
+public:
+    RC_STANDIN_FIELD_CLASS(FEnumProperty)
+    // underlying: not null; it describes the value at offset 0.
+    FEnumProperty(std::wstring_view name, std::unique_ptr<FNumericProperty> underlying);
+    ~FEnumProperty() override;
+    FNumericProperty* GetUnderlyingProperty() const { return UnderlyingProp.get(); }
+    // The number's text: the stand-in knows no enumerator names.
+    void ExportTextItem(FString& valueText, const void* propertyValue, const void* defaultValue, UObject* parent,
+                        int32 portFlags, UObject* exportRootScope) const override;
+
+private:
+    std::unique_ptr<FNumericProperty> UnderlyingProp;
+};
 
 class RC_API FStructProperty : public FProperty
 {
@@ -80,7 +109,8 @@ class RC_API FArrayProperty : public FProperty
 {
 public:
     RC_STANDIN_FIELD_CLASS(FArrayProperty)
-    // The inner property describes one element: offset 0, element size the stride.
+    // The inner property describes one element: offset 0, element size the stride. An array may
+    // have none, as a broken engine type might.
     FArrayProperty(std::wstring_view name, std::unique_ptr<FProperty> inner);
     ~FArrayProperty() override;
     FProperty*& GetInner() { return Inner; }

@@ -49,6 +49,36 @@ private:
     const UStruct* LookupScope() const;
 };
 
+// Properties owned by a type, walked in layout order as FProperty pointers.
+class PropertyRange
+{
+public:
+    using Owned = std::vector<std::unique_ptr<FProperty>>;
+
+    class Iterator
+    {
+    public:
+        explicit Iterator(Owned::const_iterator at) : At(at) {}
+        FProperty* operator*() const { return At->get(); }
+        Iterator& operator++()
+        {
+            ++At;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        Owned::const_iterator At;
+    };
+
+    explicit PropertyRange(const Owned& properties) : Properties(&properties) {}
+    Iterator begin() const { return Iterator(Properties->begin()); }
+    Iterator end() const { return Iterator(Properties->end()); }
+
+private:
+    const Owned* Properties;
+};
+
 // A type with properties: struct types, classes and functions (whose properties are parameters).
 class RC_API UStruct : public UObject
 {
@@ -61,11 +91,15 @@ public:
     int32 GetPropertiesSize() const { return PropertiesSize; }
     int32 GetMinAlignment() const { return MinAlignment; }
     const std::vector<std::unique_ptr<FProperty>>& GetChildProperties() const { return ChildProperties; }
+    // Its own properties (not its super's), in layout order.
+    PropertyRange ForEachProperty() const { return PropertyRange(ChildProperties); }
 
     FProperty* FindOwnProperty(std::wstring_view name) const;
     FProperty* FindPropertyInChain(std::wstring_view name) const;
 
-    // Appends a property at the next naturally aligned offset and takes ownership.
+    // Appends a property at the next naturally aligned offset and takes ownership. Throws
+    // StandIn::Misuse, leaving the type as it was, when the type would outgrow the engine's signed
+    // 32-bit size.
     FProperty* AddProperty(std::unique_ptr<FProperty> property);
 
 protected:
