@@ -1,7 +1,6 @@
 // The game thread's cost of one hooked call: from the engine calling the hook to the event stored
 // in the log, with the log full, alone and while two streams and an "/events" poller read it.
-// Push alone is measured too: it may wait for the log's lock while a reader copies handles, and
-// it wakes the waiting streams. The readers are a program of their own, as the API's clients are,
+// Push alone is measured too: it links the event and wakes the waiting streams. The readers are a program of their own, as the API's clients are,
 // and the server runs in every run, with readers or without.
 #include "CaptureWorld.hpp"
 #include "LatencySamples.hpp"

@@ -70,7 +70,7 @@ public:
         {
             throw std::runtime_error("the hooked call stored no event");
         }
-        return boost::json::object(newest.back().event, {});
+        return newest.back().Copy();
     }
 
 private:

@@ -1,7 +1,6 @@
-// What the readers of a full log cost: Since (handles to the shared events, under the log's lock:
-// the time a push may wait), ToJsonArray (deep copies, made after the lock), serializing the
-// "/events" reply as an object and as the route joins it from the events' shared texts, and one
-// stream frame.
+// What the readers of a full log cost: Since (records that share the events, under the readers'
+// lock, which no push takes), ToJsonArray (deep copies), serializing the "/events" reply as an
+// object and as the route joins it from the events' shared texts, and one stream frame.
 #include "CaptureWorld.hpp"
 
 #include <mod/EventLog.hpp>

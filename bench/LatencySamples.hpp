@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-// The duration of every iteration of a benchmark run, reported as its median and 99th percentile:
-// a mean hides the rare long waits that matter on the game thread.
+// The duration of every iteration of a benchmark run, reported as its median and its 99th and
+// 99.9th percentiles: a mean hides the rare long waits that matter on the game thread.
 class LatencySamples
 {
 public:
@@ -34,12 +34,14 @@ public:
             return;
         }
         std::sort(samples.begin(), samples.end());
-        state.counters["p50_ns"] = Nanoseconds(Percentile(50));
-        state.counters["p99_ns"] = Nanoseconds(Percentile(99));
+        state.counters["p50_ns"] = Nanoseconds(Percentile(500));
+        state.counters["p99_ns"] = Nanoseconds(Percentile(990));
+        state.counters["p999_ns"] = Nanoseconds(Percentile(999));
     }
 
 private:
-    Clock::duration Percentile(std::size_t percent) const { return samples[(samples.size() - 1) * percent / 100]; }
+    // In tenths of a percent.
+    Clock::duration Percentile(std::size_t permille) const { return samples[(samples.size() - 1) * permille / 1000]; }
 
     static double Nanoseconds(Clock::duration duration)
     {

@@ -2,14 +2,7 @@
 
 #include <Portability.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <cstddef>
 #include <utility>
-
-#if defined(__x86_64__) || defined(_M_X64)
-#include <immintrin.h>
-#endif
 
 namespace
 {
@@ -30,14 +23,11 @@ Clock::time_point DeadlineAfter(std::int64_t timeoutSeconds)
     }
     return now + std::chrono::seconds(timeoutSeconds);
 }
-// Tells the CPU that this thread is spinning, so that it spends less while it waits.
-void RelaxWhileSpinning()
-{
-#if defined(__x86_64__) || defined(_M_X64)
-    _mm_pause();
-#endif
-}
 } // namespace
+
+// PushedEvents may cut off its oldest events while a reader takes the list, relying on the readers
+// keeping at least as many as it keeps.
+static_assert(PushedEvents::Kept == EventLog::Capacity);
 
 EventLog& EventLog::GetInstance()
 {
@@ -51,81 +41,59 @@ EventLog::EventLog() : epoch(static_cast<std::uint64_t>(Portable::UnixTimeSecond
 
 void EventLog::Push(EventDraft event)
 {
-    // Room for "_seq" is made before the lock, so that numbering the event does not grow its table there.
-    event.Event().reserve(event.Event().size() + 1);
-    Retired dropped{};
-    std::uint64_t settledGeneration = 0;
-    bool wake = false;
-    {
-        const auto now = Clock::now();
-        LockWithoutSleeping();
-        const std::lock_guard lock(mutex, std::adopt_lock);
-        // Numbered only once stored: an event that fails to be stored takes no number.
-        const std::uint64_t seq = nextSeq;
-        std::shared_ptr<const StoredEvent> stored = StoredEvent::Store(std::move(event), seq);
-        std::shared_ptr<const StoredEvent>& slot = events[seq % Capacity];
-        dropped = {generation, std::move(slot)}; // nothing while the log fills
-        slot = std::move(stored);
-        addresses[seq % Capacity] = slot.get();
-        ++nextSeq;
-        // Readers of the generation before the current one entered before the last move on, so
-        // no new one can join them: once none is left, that generation is settled.
-        if (takingShares[(generation - 1) % 2].load(std::memory_order_acquire) == 0)
-        {
-            settled = generation - 1;
-            ++generation;
-        }
-        settledGeneration = settled;
-        // Waking a waiting reader costs a system call; pushes that follow a wake closely leave it
-        // to the readers, which then wait in short slices (see WaitSince).
-        wake = now - lastWake >= WakeInterval;
-        if (wake)
-        {
-            lastWake = now;
-        }
-    }
-    if (wake)
-    {
-        condition.notify_all();
-    }
-    Retire(std::move(dropped), settledGeneration);
+    Append([&event] { return std::move(event); });
 }
 
-void EventLog::LockWithoutSleeping()
+void EventLog::Push(boost::json::object event)
 {
-    // Readers hold the lock only to copy handles, so the game thread would sleep far longer than
-    // it waits: it spins first, and sleeps only when a reader holds the lock for long.
-    for (int tries = 0; tries < SpinsBeforeSleeping; ++tries)
-    {
-        if (mutex.try_lock())
-        {
-            return;
-        }
-        RelaxWhileSpinning();
-    }
-    mutex.lock();
+    // Its memory is made once the event has its number, so that failing to make it loses the number.
+    Append([&event] { return EventDraft(std::move(event)); });
 }
 
-void EventLog::Retire(Retired dropped, std::uint64_t settledGeneration)
+template <class MakeDraft>
+void EventLog::Append(MakeDraft makeDraft)
 {
-    const std::lock_guard lock(retiredMutex);
-    if (dropped.event)
     {
-        retired.push_back(std::move(dropped));
+        const std::lock_guard lock(pushing);
+        const std::uint64_t seq = nextSeq++;
+        Stall(StallPoint::PushInProgress);
+        pushed.Link(StoredEvent::Store(makeDraft(), seq));
     }
-    // Kept in the order they were dropped, so their generations rise from the front.
-    for (std::size_t released = 0; released < RetiredReleasedPerPush && !retired.empty() && retired.front().generation <= settledGeneration; ++released)
+    changes.Raise();
+}
+
+void EventLog::Stall(StallPoint point) const
+{
+    if (stallForTests)
     {
-        retired.pop_front();
+        stallForTests(point);
     }
 }
 
 std::vector<EventRecord> EventLog::Since(std::uint64_t after) const
 {
-    Addresses copied;
-    copied.reserve(Capacity);
-    std::unique_lock lock(mutex);
-    return ShareAfter(after, lock, copied);
+    const std::lock_guard lock(reading);
+    TakePushed();
+    return RecordsAfter(after);
+}
+
+std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, Clock::time_point deadline) const
+{
+    const std::uint32_t wakesBefore = wakes.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        // Read before looking, so that a push after the look changes it and ends the sleep below.
+        const std::uint32_t seen = changes.Current();
+        {
+            const std::lock_guard lock(reading);
+            TakePushed();
+            if (HoldsAfter(after) || wakes.load(std::memory_order_seq_cst) != wakesBefore || Clock::now() >= deadline)
+            {
+                return RecordsAfter(after);
+            }
+        }
+        changes.WaitWhileUnchanged(seen, deadline);
+    }
 }
 
 std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const
@@ -133,34 +101,10 @@ std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, std::int64_t t
     return WaitSince(after, DeadlineAfter(timeoutSeconds));
 }
 
-std::vector<EventRecord> EventLog::WaitSince(std::uint64_t after, Clock::time_point deadline) const
-{
-    Addresses copied;
-    copied.reserve(Capacity);
-    std::unique_lock lock(mutex);
-    const std::uint64_t wakeSeen = wakeGeneration;
-    // nextSeq is at least 1, so the newest number never wraps, whatever after is.
-    while (nextSeq - 1 <= after)
-    {
-        const auto now = Clock::now();
-        if (now >= deadline || wakeGeneration != wakeSeen)
-        {
-            return {};
-        }
-        // Within the catch-up window of the last wake, a push may have left the wake to the readers.
-        const bool catchingUp = now - lastWake < CatchUpWindow;
-        condition.wait_until(lock, catchingUp && deadline - now > CatchUpSlice ? now + CatchUpSlice : deadline);
-    }
-    return ShareAfter(after, lock, copied);
-}
-
 void EventLog::WakeReaders() const
 {
-    {
-        const std::lock_guard lock(mutex);
-        ++wakeGeneration;
-    }
-    condition.notify_all();
+    wakes.fetch_add(1, std::memory_order_seq_cst);
+    changes.Raise();
 }
 
 boost::json::array EventLog::ToJsonArray() const
@@ -170,36 +114,58 @@ boost::json::array EventLog::ToJsonArray() const
     copies.reserve(held.size());
     for (const EventRecord& record : held)
     {
-        copies.emplace_back(record.event); // a copy in the array's storage
+        copies.emplace_back(record.Copy());
     }
     return copies;
 }
 
-std::vector<EventRecord> EventLog::ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock, Addresses& copied) const
+void EventLog::TakePushed() const
 {
-    const std::uint64_t newest = nextSeq - 1;
-    if (after >= newest)
-    {
-        return {};
-    }
-    const std::uint64_t oldest = newest < Capacity ? 1 : newest - Capacity + 1;
-    const std::uint64_t first = after < oldest ? oldest : after + 1;
-    for (std::uint64_t seq = first; seq <= newest; ++seq)
-    {
-        copied.push_back(addresses[seq % Capacity]);
-    }
-    std::atomic<std::uint32_t>& counted = takingShares[generation % 2];
-    counted.fetch_add(1, std::memory_order_relaxed);
-    lock.unlock();
+    const auto keep = [this](std::shared_ptr<const StoredEvent> event) {
+        if (historySize < Capacity)
+        {
+            history[(historyStart + historySize++) % Capacity] = std::move(event);
+            return;
+        }
+        // Drops the oldest; freed here unless a record of it is still held.
+        history[historyStart] = std::move(event);
+        historyStart = (historyStart + 1) % Capacity;
+    };
+    pushed.TakeAll(keep, [this] { Stall(StallPoint::ReaderTaking); });
+}
 
-    // Until this reader leaves its count, no event it copied is freed: each is still in the log
-    // or was dropped in this reader's generation or a later one.
-    std::vector<EventRecord> shared;
-    shared.reserve(copied.size());
-    for (std::size_t i = 0; i < copied.size(); ++i)
+bool EventLog::HoldsAfter(std::uint64_t after) const
+{
+    return historySize > 0 && Held(historySize - 1)->Seq() > after;
+}
+
+std::vector<EventRecord> EventLog::RecordsAfter(std::uint64_t after) const
+{
+    // Numbers rise from the oldest; find the first above after.
+    std::size_t first = 0;
+    for (std::size_t count = historySize; count > 0;)
     {
-        shared.emplace_back(first + i, copied[i]->shared_from_this());
+        const std::size_t half = count / 2;
+        if (Held(first + half)->Seq() <= after)
+        {
+            first += half + 1;
+            count -= half + 1;
+        }
+        else
+        {
+            count = half;
+        }
     }
-    counted.fetch_sub(1, std::memory_order_release);
-    return shared;
+    std::vector<EventRecord> records;
+    records.reserve(historySize - first);
+    for (std::size_t age = first; age < historySize; ++age)
+    {
+        records.emplace_back(Held(age));
+    }
+    return records;
+}
+
+const std::shared_ptr<const StoredEvent>& EventLog::Held(std::size_t age) const
+{
+    return history[(historyStart + age) % Capacity];
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <mod/ChangeSignal.hpp>
+#include <mod/EventDraft.hpp>
+#include <mod/EventRecord.hpp>
+#include <mod/PushedEvents.hpp>
 #include <mod/StoredEvent.hpp>
 
 #include <boost/json/array.hpp>
@@ -8,34 +12,35 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
-// One numbered event. Copying a record shares its event instead of copying it: the event never
-// changes, and each copy keeps it alive after the log has dropped it. Records are not assignable.
-// A copy of the event that is kept longer than the record needs storage of its own
-// (boost::json::object(record.event, {})): an event built in memory of its own lends that memory
-// to copies made without (see EventMemory).
-struct EventRecord
-{
-    EventRecord(std::uint64_t number, std::shared_ptr<const StoredEvent> shared)
-        : seq(number), event(shared->Object()), stored(std::move(shared))
-    {
-    }
-
-    std::uint64_t seq;
-    const boost::json::object& event; // the object that stored holds
-    std::shared_ptr<const StoredEvent> stored;
-};
-
-// The newest events, numbered from 1, shared between the game thread and the server's threads.
-// Readers get records that share the stored events. The lock is held only to copy the events'
-// addresses: a push never waits while a reader takes its shares, copies or serializes events.
+// The newest events, numbered from 1, between the game thread that pushes them and the server's
+// threads that read them.
+//
+// What a push may wait for: another push only. Pushers number and link their events under a lock
+// that readers never take, and a push never waits for a reader, for the readers' lock or for memory
+// a reader holds. It costs a system call only when a reader sleeps in WaitSince.
+//
+// Numbering: every push takes the next number first. A push that cannot store its event (memory
+// exhausted) loses it and throws; the number is not used again, so readers see a gap there. Apart
+// from such gaps, readers see the numbers in order, without holes: pushers link in number order.
+//
+// What a reader gets: records (EventRecord) that share the stored events, which never change. A
+// reader may keep a record, its text while it keeps the record, and copies the record makes; it
+// cannot get at the event's own JSON values, so nothing it keeps depends on the event's memory.
+//
+// Who frees what: the readers move what was pushed, under a lock of their own, into the history of
+// the newest Capacity; an event that the history drops is freed by whoever lets go of it last, the
+// reader whose move dropped it or the last reader holding a record of it. While nobody reads,
+// pushes free the events that no reader ever saw (see PushedEvents); the log then holds at most
+// 3 * Capacity + 1 events until a reader comes. The memory of an event built in an EventDraft goes
+// back to a pool for the next events, not to the allocator (see EventMemory), and its text was
+// made by a reader: readers that free events do not make a push wait in the allocator.
 class EventLog
 {
 public:
@@ -50,68 +55,64 @@ public:
 
     // An event built in an EventDraft is stored with its memory; a plain one keeps its storage.
     void Push(EventDraft event);
-    void Push(boost::json::object event) { Push(EventDraft(std::move(event))); }
+    void Push(boost::json::object event);
+
+    // The held records numbered above after, oldest first.
     std::vector<EventRecord> Since(std::uint64_t after) const;
-    std::vector<EventRecord> WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const;
-    // As WaitSince(after, timeoutSeconds), but waits until deadline on the steady clock at most.
+    // As Since, once a record numbered above after is held, or WakeReaders is called, or the
+    // deadline passes (each checked on the steady clock); at the deadline with none held, empty.
     std::vector<EventRecord> WaitSince(std::uint64_t after, Clock::time_point deadline) const;
-    // Every reader waiting in WaitSince now returns at once with what it would return at its
-    // deadline; readers that start waiting afterwards are not affected. For the server's threads,
-    // which use it to have waiting streams look at their clients.
+    // The same with a deadline timeoutSeconds from now (now itself for zero or less).
+    std::vector<EventRecord> WaitSince(std::uint64_t after, std::int64_t timeoutSeconds) const;
+    // Every reader waiting in WaitSince when this is called returns at once, with what it would
+    // return at its deadline; readers that begin to wait afterwards are not affected. Called by the
+    // server's threads, never by a push.
     void WakeReaders() const;
+    // Copies of all held events, oldest first, in the default storage.
     boost::json::array ToJsonArray() const;
     std::uint64_t GetEpoch() const { return epoch; }
 
-private:
-    using Addresses = std::vector<const StoredEvent*>;
-    // The records newer than after. Called with the lock held and copied reserved for a full log,
-    // so that nothing is allocated under the lock; copies the events' addresses into copied and
-    // releases the lock before it takes the shares, which touch every event's count and so would
-    // keep a push waiting.
-    std::vector<EventRecord> ShareAfter(std::uint64_t after, std::unique_lock<std::mutex>& lock, Addresses& copied) const;
-    // Takes the lock for a push.
-    void LockWithoutSleeping();
-    static constexpr int SpinsBeforeSleeping = 2000;
-    // A dropped event, kept until no reader can share it any more.
-    struct Retired
+    // Tests only: where a test may hold up a push or a reader, to see what that costs the others.
+    // Set before the log is shared; the log calls it only when set.
+    enum class StallPoint
     {
-        std::uint64_t generation; // the readers' generation when it was dropped
-        std::shared_ptr<const StoredEvent> event;
+        PushInProgress, // a push has its number and has not yet linked its event
+        ReaderTaking,   // a reader holds the readers' lock and has taken the pushed events, not yet walked them
     };
-    // Keeps a dropped event while readers may yet take a share of it, and lets go of kept events
-    // that no reader can share any more, at most two per push, which outpaces the one it drops.
-    // An event that a reader still holds is freed by the last reader to let go of it: freeing an
-    // event calls no allocator (see EventMemory), so it does not matter which thread frees it, and
-    // the game thread seldom frees events that readers have touched and long pushed out of its
-    // caches. settled is the newest generation whose readers have all taken their shares.
-    void Retire(Retired dropped, std::uint64_t settled);
-    static constexpr std::size_t RetiredReleasedPerPush = 2;
+    void SetStallForTests(std::function<void(StallPoint)> stall) { stallForTests = std::move(stall); }
 
-    // A push wakes the waiting readers unless it follows the last wake within WakeInterval. Readers
-    // wait in CatchUpSlice steps until CatchUpWindow after a wake (twice the interval, for the clock
-    // readings' skew), so such a push reaches them within a slice.
-    static constexpr Clock::duration WakeInterval = std::chrono::milliseconds(1);
-    static constexpr Clock::duration CatchUpWindow = 2 * WakeInterval;
-    static constexpr Clock::duration CatchUpSlice = std::chrono::microseconds(200);
+private:
+    template <class MakeDraft>
+    void Append(MakeDraft makeDraft);
+    void Stall(StallPoint point) const;
 
-    // Event n, while it is among the newest Capacity, at n % Capacity; its address beside it, in an
-    // array of their own that readers copy (2 KB for a full log, read under the lock).
-    std::array<std::shared_ptr<const StoredEvent>, Capacity> events;
-    std::array<const StoredEvent*, Capacity> addresses{};
-    std::uint64_t nextSeq{1};
-    // A reader copies addresses under the lock and counts itself, in its generation's counter
-    // (generations alternate between two), until it has taken its shares. A push moves on to the
-    // next generation once no reader of the one before the current is left: then no reader of that
-    // generation or an earlier one can still take a share of an event dropped in it.
-    mutable std::array<std::atomic<std::uint32_t>, 2> takingShares{};
-    std::uint64_t generation{1}; // guarded by mutex
-    std::uint64_t settled{0};    // guarded by mutex
+    // With the readers' lock held.
+    void TakePushed() const;
+    bool HoldsAfter(std::uint64_t after) const;
+    std::vector<EventRecord> RecordsAfter(std::uint64_t after) const;
+    const std::shared_ptr<const StoredEvent>& Held(std::size_t age) const; // 0: the oldest
+
+    // Each group on cache lines of its own, so that what one side writes does not slow the other
+    // side's work on its own lines: a push touches one line that readers write, the second group.
+    static constexpr std::size_t CacheLine = 64;
+
     const std::uint64_t epoch;
-    mutable std::mutex mutex;
-    mutable std::condition_variable condition;
-    Clock::time_point lastWake{}; // guarded by mutex
-    // Raised by WakeReaders: a waiting reader that sees it change returns.
-    mutable std::uint64_t wakeGeneration{0}; // guarded by mutex
-    std::deque<Retired> retired;
-    std::mutex retiredMutex; // guards retired; taken by pushers only
+    std::function<void(StallPoint)> stallForTests;
+
+    // The pushers' own.
+    alignas(CacheLine) std::mutex pushing; // guards nextSeq; never taken by a reader
+    std::uint64_t nextSeq{1};
+
+    // What both sides use: the pushed events, linked by pushers and taken by readers; and the count
+    // that every push and WakeReaders raise and WaitSince sleeps on.
+    alignas(CacheLine) mutable PushedEvents pushed;
+    mutable ChangeSignal changes;
+    mutable std::atomic<std::uint32_t> wakes{0}; // WakeReaders calls so far
+
+    // The readers' own, under reading: the newest Capacity events, in a ring, oldest at
+    // historyStart. The readers' lock is never taken by a push.
+    alignas(CacheLine) mutable std::mutex reading;
+    mutable std::size_t historyStart{0};
+    mutable std::size_t historySize{0};
+    mutable std::array<std::shared_ptr<const StoredEvent>, Capacity> history;
 };

@@ -1,5 +1,7 @@
 #include <mod/EventMemory.hpp>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -48,7 +50,10 @@ void MarkTaken([[maybe_unused]] void* block)
 // one exchange and no lock, so that a reader freeing events never keeps the game thread waiting;
 // the threads that build events take them under a lock of their own, a whole batch of given
 // blocks at a time. Readers that hold events for a while make the log use more blocks until they
-// let go; the pool keeps those for the next time, up to 16 MiB.
+// let go; the pool keeps those for the next time, up to MostPooledBlocks (16 MiB).
+//
+// The givers' side and the takers' side each have cache lines of their own, and a take writes no
+// line that givers write: it counts itself with a plain store, which givers only read.
 class BlockPool
 {
 public:
@@ -66,12 +71,7 @@ public:
                 ready = block->next;
                 block->~Waiting();
                 MarkTaken(block);
-                // Counted in batches, so that a take seldom touches what the givers change.
-                if (++takenSinceCounted == CountedEvery)
-                {
-                    kept.fetch_sub(takenSinceCounted, std::memory_order_relaxed);
-                    takenSinceCounted = 0;
-                }
+                taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
                 return block;
             }
         }
@@ -81,9 +81,12 @@ public:
     // Gives back count blocks, linked from first to last.
     void Give(Waiting* first, Waiting* last, std::size_t count)
     {
-        if (kept.fetch_add(count, std::memory_order_relaxed) + count > MostKept)
+        const std::size_t givenNow = givenCount.fetch_add(count, std::memory_order_relaxed) + count;
+        const std::size_t takenNow = taken.load(std::memory_order_relaxed);
+        // Another giver's count may not be seen yet: then there is room, as far as this one knows.
+        if (givenNow > takenNow && givenNow - takenNow > EventMemory::MostPooledBlocks)
         {
-            kept.fetch_sub(count, std::memory_order_relaxed);
+            givenCount.fetch_sub(count, std::memory_order_relaxed);
             for (Waiting* block = first; count > 0; --count)
             {
                 Waiting* next = block->next;
@@ -101,14 +104,16 @@ public:
     }
 
 private:
-    static constexpr std::size_t MostKept = 4096;
-    static constexpr std::size_t CountedEvery = 16;
+    static constexpr std::size_t CacheLine = 64;
 
-    std::atomic<Waiting*> given{nullptr}; // pushed by any thread, taken all at once
-    std::atomic<std::size_t> kept{0};     // blocks in the pool, and up to CountedEvery taken since
-    std::mutex takers;                    // guards what follows
+    // The givers' side: blocks pushed by any thread, taken all at once, and how many were given.
+    alignas(CacheLine) std::atomic<Waiting*> given{nullptr};
+    std::atomic<std::size_t> givenCount{0};
+    // The takers' side.
+    alignas(CacheLine) std::mutex takers; // guards ready
     Waiting* ready = nullptr;
-    std::size_t takenSinceCounted = 0;
+    // How many were taken: written under takers, read by givers. The pool holds givenCount - taken.
+    alignas(CacheLine) std::atomic<std::size_t> taken{0};
 };
 
 BlockPool& Pool()
@@ -171,16 +176,6 @@ void EventMemory::Release()
 }
 
 void* EventMemory::do_allocate(std::size_t bytes, std::size_t alignment)
-{
-    if (sealed.load(std::memory_order_acquire))
-    {
-        const std::lock_guard lock(copying);
-        return Carve(bytes, alignment);
-    }
-    return Carve(bytes, alignment);
-}
-
-void* EventMemory::Carve(std::size_t bytes, std::size_t alignment)
 {
     const std::size_t room = bytes + alignment;
     if (room > BlockSize - Block::Header)

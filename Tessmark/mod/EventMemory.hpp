@@ -2,9 +2,7 @@
 
 #include <boost/json/memory_resource.hpp>
 
-#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <type_traits>
 
 // The memory of one event, from the thread that builds it until the event is freed. The memory
@@ -13,11 +11,9 @@
 // it hands its blocks back to a pool for the next events without visiting a member or calling the
 // allocator: any thread may free an event without making another thread's allocations wait.
 //
-// Only the building thread uses the memory until Seal. Once sealed, the event never changes, and
-// any thread may copy from it: a copy made without storage of its own (as boost::json copy
-// constructors do) is carved from this memory too, under a lock, and so must not outlive the
-// event. Give a copy that is kept storage of its own (boost::json::object(event, {})), as
-// inserts into containers do by themselves.
+// Only the thread that builds the event carves from the memory. Once stored, the event is never
+// changed and its values are never copied with this memory (StoredEvent hands out only its text
+// and copies with storage of their own), so nothing is carved from it again.
 class EventMemory final : public boost::json::memory_resource
 {
 public:
@@ -30,8 +26,6 @@ public:
     // Gives every block back, the one that holds this memory too: nothing carved from it may be
     // used after, this object included.
     void Release();
-
-    void Seal() { sealed.store(true, std::memory_order_release); }
 
     // The allocator of the one shared object that owns the memory once it is made (for
     // std::allocate_shared). Its deallocation, the last thing done when that object and its
@@ -65,6 +59,8 @@ public:
 
     // The size of the blocks the pool keeps; a larger request gets a block of its own.
     static constexpr std::size_t BlockSize = 4096;
+    // The most blocks the pool keeps for the next events.
+    static constexpr std::size_t MostPooledBlocks = 4096;
 
 private:
     struct Block;
@@ -77,14 +73,11 @@ private:
     void do_deallocate(void*, std::size_t, std::size_t) override {}
     bool do_is_equal(const boost::json::memory_resource& other) const noexcept override { return this == &other; }
 
-    void* Carve(std::size_t bytes, std::size_t alignment);
     Block* AddBlock(void* raw, std::size_t size, bool pooled);
 
     Block* blocks; // the newest first; the last holds this memory
     std::byte* unused;
     std::byte* unusedEnd;
-    std::atomic<bool> sealed{false};
-    std::mutex copying; // taken to carve once sealed
 };
 
 // Values in an event's memory are destroyed without visiting their members.

@@ -27,7 +27,7 @@ using tcp = boost::asio::ip::tcp;
 std::string EventFrame(std::uint64_t epoch, const EventRecord& record)
 {
     // The event's text is serialized once and shared by every stream and by "/events".
-    const std::string& text = record.stored->Text();
+    const std::string& text = record.Text();
     std::string frame = "id: " + std::to_string(epoch) + ":" + std::to_string(record.seq) + "\ndata: ";
     frame.reserve(frame.size() + text.size() + 2);
     frame.append(text).append("\n\n");

@@ -44,7 +44,7 @@ boost::json::array EventsAfter(std::uint64_t after)
     boost::json::array events;
     for (const EventRecord& record : EventLog::GetInstance().Since(after))
     {
-        events.emplace_back(record.event);
+        events.emplace_back(record.Copy());
     }
     return events;
 }
@@ -57,7 +57,7 @@ std::string EventsReplyText(const std::vector<EventRecord>& records)
     std::size_t size = Start.size() + records.size() + End.size();
     for (const EventRecord& record : records)
     {
-        size += record.stored->Text().size();
+        size += record.Text().size();
     }
     std::string text;
     text.reserve(size);
@@ -68,7 +68,7 @@ std::string EventsReplyText(const std::vector<EventRecord>& records)
         {
             text.push_back(',');
         }
-        text.append(record.stored->Text());
+        text.append(record.Text());
     }
     text.append(End);
     return text;

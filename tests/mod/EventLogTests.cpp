@@ -11,13 +11,11 @@
 #include <sched.h>
 #endif
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -71,7 +69,7 @@ TEST(EventLog, NumbersEventsFromOneAndAppendsSeqAsLastMember)
     ASSERT_EQ(Seqs(records), Range(1, 3));
     for (const auto& record : records)
     {
-        const auto& event = record.event;
+        const boost::json::object event = record.Copy();
         ASSERT_EQ(event.size(), 4U);
         EXPECT_EQ((event.end() - 1)->key(), "_seq");
         EXPECT_EQ(event.at("_seq").as_uint64(), record.seq);
@@ -138,7 +136,7 @@ TEST_P(EventLogWindow, SinceReturnsTheHeldRecordsAfterTheNumber)
     EXPECT_EQ(Seqs(records), Range(firstExpected, 300));
     for (const auto& record : records)
     {
-        EXPECT_EQ(record.event.at("_seq").as_uint64(), record.seq);
+        EXPECT_EQ(record.Copy().at("_seq").as_uint64(), record.seq);
     }
 }
 
@@ -190,7 +188,7 @@ TEST(EventLogWait, WaiterIsWokenByAPush)
     waiter.join();
 
     ASSERT_EQ(Seqs(received), Range(1, 1));
-    EXPECT_EQ(received[0].event.at("hook").as_string(), "Woken");
+    EXPECT_EQ(received[0].Copy().at("hook").as_string(), "Woken");
 }
 
 TEST(EventLogWait, OnePushServesWaitersForDifferentNumbers)
@@ -348,7 +346,7 @@ bool IsConsistent(const std::vector<EventRecord>& records)
 {
     for (std::size_t i = 0; i < records.size(); ++i)
     {
-        if (records[i].event.at("_seq").as_uint64() != records[i].seq ||
+        if (records[i].Copy().at("_seq").as_uint64() != records[i].seq ||
             (i > 0 && records[i].seq != records[i - 1].seq + 1))
         {
             return false;
@@ -426,7 +424,7 @@ HandedOut Hold(std::vector<EventRecord> records)
     HandedOut held{std::move(records), {}};
     for (const auto& record : held.records)
     {
-        held.texts.push_back(boost::json::serialize(record.event));
+        held.texts.push_back(boost::json::serialize(record.Copy()));
     }
     return held;
 }
@@ -437,8 +435,8 @@ bool Unchanged(const HandedOut& held)
     for (std::size_t i = 0; i < held.records.size(); ++i)
     {
         const EventRecord& record = held.records[i];
-        if (boost::json::serialize(record.event) != held.texts[i] || record.stored->Text() != held.texts[i] ||
-            record.event.at("_seq").as_uint64() != record.seq)
+        if (boost::json::serialize(record.Copy()) != held.texts[i] || record.Text() != held.texts[i] ||
+            record.Copy().at("_seq").as_uint64() != record.seq)
         {
             return false;
         }
@@ -521,7 +519,7 @@ TEST_P(EventLogSharing, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
                 seen = records.back().seq;
                 for (const auto& record : records)
                 {
-                    if (!record.stored->Text().ends_with(",\"_seq\":" + std::to_string(record.seq) + "}"))
+                    if (!record.Text().ends_with(",\"_seq\":" + std::to_string(record.seq) + "}"))
                     {
                         ++misnumbered;
                     }
@@ -633,40 +631,10 @@ TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
     }
 }
 
-// An event that a reader held when the log dropped it is freed when the reader lets go of it, on
-// the reader's thread, with no push needed; one that nobody holds is freed by the push after the
-// one that dropped it.
-TEST(EventLog, ADroppedEventIsFreedByWhoeverLetsGoOfItLast)
-{
-    EventLog log;
-    PushMany(log, static_cast<int>(EventLog::Capacity));
-    std::vector<EventRecord> held = log.Since(0);
-    std::vector<std::weak_ptr<const StoredEvent>> events;
-    for (const auto& record : held)
-    {
-        events.emplace_back(record.stored);
-    }
-    const auto freed = [&events] {
-        return std::ranges::count_if(events, [](const auto& event) { return event.expired(); });
-    };
-    PushMany(log, static_cast<int>(EventLog::Capacity));
-    EXPECT_EQ(freed(), 0) << "the reader still holds them";
-    held.clear();
-    // All but the one the last push dropped: the log keeps that until the next push.
-    EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity) - 1);
-
-    const std::weak_ptr<const StoredEvent> oldest = log.Since(0).front().stored;
-    log.Push(Event("Drops the oldest"));
-    log.Push(Event("Next"));
-    EXPECT_EQ(freed(), static_cast<std::ptrdiff_t>(EventLog::Capacity));
-    EXPECT_TRUE(oldest.expired());
-}
-
-// A reader copies the events' addresses under the lock and takes its shares after releasing it.
-// All threads share one CPU, so the reader is often paused between the two while pushes drop
-// every event it copied: none of them may be freed before it has its share (the sanitizers and
-// the checks below see one that is).
-TEST(EventLogConcurrency, EventsAReaderCopiedLiveUntilItHasItsShares)
+// The reader and the pushes share one CPU, so the reader is often paused while it takes what was
+// pushed or reads the records it got, while pushes drop every event it holds: each must stay
+// intact (the sanitizers and the checks below see one that does not).
+TEST(EventLogConcurrency, AReaderPausedMidReadByPushesOnItsCpuSeesIntactEvents)
 {
 #ifdef __linux__
     cpu_set_t before;
@@ -693,7 +661,7 @@ TEST(EventLogConcurrency, EventsAReaderCopiedLiveUntilItHasItsShares)
         {
             for (const auto& record : log.Since(0))
             {
-                damaged += record.event.at("_seq").as_uint64() == record.seq ? 0 : 1;
+                damaged += record.Text().ends_with(",\"_seq\":" + std::to_string(record.seq) + "}") ? 0 : 1;
             }
         }
         reading = false;

@@ -1,3 +1,5 @@
+#include "TestAllocator.hpp"
+
 #include <mod/EventDraft.hpp>
 #include <mod/EventLog.hpp>
 #include <mod/EventMemory.hpp>
@@ -10,7 +12,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -105,14 +109,14 @@ TEST_P(EventMemoryShapes, AnEventInItsOwnMemoryIsTheEventBuiltAnywhere)
     }
     const auto records = log.Since(0);
     ASSERT_EQ(records.size(), 1U);
-    EXPECT_EQ(boost::json::serialize(records[0].event), expected);
-    EXPECT_EQ(records[0].stored->Text(), expected);
-    EXPECT_EQ(records[0].event, plain);
+    EXPECT_EQ(boost::json::serialize(records[0].Copy()), expected);
+    EXPECT_EQ(records[0].Text(), expected);
+    EXPECT_EQ(records[0].Copy(), plain);
 }
 
-// Copies share the stored event's memory (boost::json's comparison itself copies members): several
-// threads copy and compare one stored event at once, and a copy with storage of its own outlives it.
-TEST(EventMemory, AStoredEventIsCopiedOnAnyThreadAndACopyOfItsOwnOutlivesIt)
+// Several threads copy one stored event and take its text at once, and the copies outlive it: the
+// event's blocks go back to the pool while the copies are checked.
+TEST(EventMemory, AStoredEventIsReadOnAnyThreadAndItsCopiesOutliveIt)
 {
     boost::json::object plain;
     Nested(plain);
@@ -123,6 +127,7 @@ TEST(EventMemory, AStoredEventIsCopiedOnAnyThreadAndACopyOfItsOwnOutlivesIt)
         log.Push(std::move(draft));
     }
     plain["_seq"] = 1;
+    const std::string text = boost::json::serialize(plain);
     std::vector<EventRecord> held = log.Since(0);
     ASSERT_EQ(held.size(), 1U);
 
@@ -131,13 +136,12 @@ TEST(EventMemory, AStoredEventIsCopiedOnAnyThreadAndACopyOfItsOwnOutlivesIt)
     std::vector<std::thread> copiers;
     for (auto& copy : kept)
     {
-        copiers.emplace_back([&held, &plain, &differing, &copy] {
+        copiers.emplace_back([&held, &plain, &text, &differing, &copy] {
             for (int i = 0; i < 50; ++i)
             {
-                const boost::json::object shared = held[0].event; // in the event's memory
-                differing += shared == plain && held[0].event == plain ? 0 : 1;
+                differing += held[0].Copy() == plain && held[0].Text() == text ? 0 : 1;
             }
-            copy = boost::json::object(held[0].event, {});
+            copy = held[0].Copy();
         });
     }
     for (auto& copier : copiers)
@@ -149,6 +153,7 @@ TEST(EventMemory, AStoredEventIsCopiedOnAnyThreadAndACopyOfItsOwnOutlivesIt)
     {
         log.Push(boost::json::object{{"hook", "After"}});
     }
+    static_cast<void>(log.Since(0)); // drops it
 
     EXPECT_EQ(differing.load(), 0);
     for (const auto& copy : kept)
@@ -179,5 +184,26 @@ TEST(EventMemory, AFreedEventsBlocksServeTheEventsAfterIt)
         reused = carve(later.emplace_back(1)) == freed;
     }
     EXPECT_TRUE(reused);
+}
+
+// Whatever the pool held before: filled to the most it keeps, it still takes back the blocks of an
+// event built from it, so freeing that event calls no allocator.
+TEST(EventMemory, FreeingAnEventCallsNoAllocatorWhenThePoolIsFull)
+{
+    {
+        std::vector<EventDraft> many;
+        many.reserve(EventMemory::MostPooledBlocks + 16);
+        while (many.size() < many.capacity())
+        {
+            many.emplace_back(1);
+        }
+    }
+    for (int cycle = 0; cycle < 4; ++cycle)
+    {
+        std::optional<EventDraft> draft(std::in_place, 1);
+        const std::uint64_t before = AllocatorCallsOnThisThread();
+        draft.reset();
+        EXPECT_EQ(AllocatorCallsOnThisThread(), before) << "cycle " << cycle;
+    }
 }
 } // namespace

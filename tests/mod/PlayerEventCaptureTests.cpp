@@ -101,7 +101,7 @@ TEST_F(PlayerEventCapture, StoresTheEnvelopeWithTheExtractorsMembersInOrder)
     EXPECT_EQ(selfSeen, player);
     const auto events = NewEvents();
     ASSERT_EQ(events.size(), 1U);
-    const auto& event = events[0].event;
+    const boost::json::object event = events[0].Copy();
     EXPECT_EQ(Keys(event), (std::vector<std::string>{"hook", "timestamp", "data", "_seq"}));
     EXPECT_EQ(event.at("hook"), "ServerSignContract");
     EXPECT_GE(event.at("timestamp").as_int64(), earliest);
@@ -120,8 +120,9 @@ TEST_F(PlayerEventCapture, WithoutExtractorTheDataHoldsOnlyTheGuidEvenAllZero)
 
     const auto events = NewEvents();
     ASSERT_EQ(events.size(), 1U);
-    EXPECT_EQ(events[0].event.at("hook"), "ServerSignContract");
-    EXPECT_EQ(events[0].event.at("data"), (boost::json::object{{"CharacterGuid", std::string(32, '0')}}));
+    const boost::json::object event = events[0].Copy();
+    EXPECT_EQ(event.at("hook"), "ServerSignContract");
+    EXPECT_EQ(event.at("data"), (boost::json::object{{"CharacterGuid", std::string(32, '0')}}));
 }
 
 // Ways in which the acting player's GUID cannot be found.

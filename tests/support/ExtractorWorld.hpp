@@ -122,8 +122,7 @@ protected:
             return std::nullopt;
         }
         EXPECT_EQ(stored.size(), 1U);
-        // A copy of its own: the stored event's memory is the log's.
-        return boost::json::object(stored.back().event.at("data").as_object(), {});
+        return stored.back().Copy().at("data").as_object();
     }
 
     // The serialized data of a stored event, or "dropped".
