@@ -1,5 +1,6 @@
 // The event log when allocations fail and when a pusher or a reader is held up midway.
 #include "CountedStorage.hpp"
+#include "LogEvents.hpp"
 #include "TestAllocator.hpp"
 
 #include <mod/EventLog.hpp>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -20,31 +20,7 @@
 namespace
 {
 using namespace std::chrono_literals;
-constexpr std::uint64_t LargestSeq = std::numeric_limits<std::uint64_t>::max();
 constexpr int Capacity = static_cast<int>(EventLog::Capacity);
-
-boost::json::object Event(const std::string& hook)
-{
-    return boost::json::object{{"hook", hook}, {"timestamp", 0}, {"data", boost::json::object{}}};
-}
-
-void PushMany(EventLog& log, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        log.Push(Event("Hook" + std::to_string(i + 1)));
-    }
-}
-
-std::vector<std::uint64_t> Seqs(const std::vector<EventRecord>& records)
-{
-    std::vector<std::uint64_t> seqs;
-    for (const auto& record : records)
-    {
-        seqs.push_back(record.seq);
-    }
-    return seqs;
-}
 
 std::string HookOf(const EventRecord& record)
 {
@@ -178,55 +154,6 @@ TEST(EventLogLosses, AReaderThatCannotAllocateLeavesDroppedEventsToBeFreed)
 
     EXPECT_GT(failedReads, 0) << "no read failed";
     EXPECT_LE(alive.load(), Capacity) << "dropped events were kept";
-}
-
-// Pairs of pushes, each pair once the reader has the one before; the second push of a pair is held
-// up for 3 ms midway, while the reader waits. Each must reach the reader at once, not at the
-// wait's timeout.
-TEST(EventLogStalls, APushHeldUpMidwayStillReachesAWaitingReader)
-{
-    constexpr std::uint64_t Pairs = 50;
-    constexpr auto Late = 1s; // the timeout is 5 s; a sound wake takes ms
-    EventLog log;
-    std::atomic<bool> holdUp{false};
-    log.SetStallForTests([&holdUp](EventLog::StallPoint point) {
-        if (point == EventLog::StallPoint::PushInProgress && holdUp)
-        {
-            std::this_thread::sleep_for(3ms);
-        }
-    });
-    std::atomic<std::uint64_t> newest{0};
-    std::atomic<int> lateWaits{0};
-    std::thread reader([&] {
-        while (newest < 2 * Pairs)
-        {
-            const auto started = std::chrono::steady_clock::now();
-            const auto records = log.WaitSince(newest, 5);
-            lateWaits += std::chrono::steady_clock::now() - started >= Late ? 1 : 0;
-            if (!records.empty())
-            {
-                newest = records.back().seq;
-            }
-        }
-    });
-    for (std::uint64_t pair = 0; pair < Pairs && lateWaits == 0; ++pair)
-    {
-        while (newest < 2 * pair)
-        {
-            std::this_thread::yield();
-        }
-        log.Push(Event("First"));
-        holdUp = true;
-        log.Push(Event("HeldUp"));
-        holdUp = false;
-    }
-    if (lateWaits > 0)
-    {
-        PushMany(log, static_cast<int>(2 * Pairs)); // lets the reader finish at once
-    }
-    reader.join();
-
-    EXPECT_EQ(lateWaits.load(), 0) << "a held-up push reached the reader only at its timeout";
 }
 
 // A reader held up while it reads, as a preempted server thread is, holds up no push.

@@ -1,5 +1,6 @@
 // Who frees the event log's events and texts, and what the log keeps alive.
 #include "CountedStorage.hpp"
+#include "LogEvents.hpp"
 #include "TestAllocator.hpp"
 
 #include <mod/EventLog.hpp>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,21 +21,7 @@
 
 namespace
 {
-constexpr std::uint64_t LargestSeq = std::numeric_limits<std::uint64_t>::max();
 constexpr int Capacity = static_cast<int>(EventLog::Capacity);
-
-boost::json::object Event(const std::string& hook)
-{
-    return boost::json::object{{"hook", hook}, {"timestamp", 0}, {"data", boost::json::object{}}};
-}
-
-void PushMany(EventLog& log, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        log.Push(Event("Hook" + std::to_string(i + 1)));
-    }
-}
 
 void PushCounted(EventLog& log, int count, std::atomic<int>& alive)
 {

@@ -1,3 +1,5 @@
+#include "LogEvents.hpp"
+
 #include <mod/EventDraft.hpp>
 #include <mod/EventLog.hpp>
 
@@ -24,31 +26,7 @@
 
 namespace
 {
-constexpr std::uint64_t LargestSeq = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t LongestTimeout = std::numeric_limits<std::int64_t>::max();
-
-boost::json::object Event(const std::string& hook)
-{
-    return boost::json::object{{"hook", hook}, {"timestamp", 0}, {"data", boost::json::object{}}};
-}
-
-void PushMany(EventLog& log, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        log.Push(Event("Hook" + std::to_string(i + 1)));
-    }
-}
-
-std::vector<std::uint64_t> Seqs(const std::vector<EventRecord>& records)
-{
-    std::vector<std::uint64_t> seqs;
-    for (const auto& record : records)
-    {
-        seqs.push_back(record.seq);
-    }
-    return seqs;
-}
 
 std::vector<std::uint64_t> Range(std::uint64_t first, std::uint64_t last)
 {
@@ -581,15 +559,27 @@ TEST_P(EventLogSharing, ReadersKeepWhatTheyWereHandedWhilePushesGoOn)
 }
 } // namespace
 
-// A push that follows a wake closely leaves the wake to the readers; a reader that takes every
-// event as it comes must still get each one within a few milliseconds, not at its timeout. Pairs
-// of pushes, each pair once the reader has the one before, make the second of a pair come while
-// the reader waits.
-TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
+// Pairs of pushes, each pair once the reader has the one before, so that the second of a pair comes
+// while the reader waits; held up midway (between taking its number and linking its event) or not,
+// each must reach the reader within milliseconds, not at its timeout.
+class EventLogBackToBack : public testing::TestWithParam<bool>
 {
+};
+
+TEST_P(EventLogBackToBack, EveryPushReachesAWaitingReader)
+{
+    using namespace std::chrono_literals;
     constexpr std::uint64_t Pairs = 100;
-    constexpr auto Late = std::chrono::seconds(1); // the timeout is 5 s; a sound wake takes ms
+    constexpr auto Late = 1s; // the timeout is 5 s; a sound wake takes ms
+    const bool holdUpSecond = GetParam();
     EventLog log;
+    std::atomic<bool> holdUp{false};
+    log.SetStallForTests([&holdUp](EventLog::StallPoint point) {
+        if (point == EventLog::StallPoint::PushInProgress && holdUp)
+        {
+            std::this_thread::sleep_for(3ms);
+        }
+    });
     std::vector<std::uint64_t> received;
     std::atomic<std::uint64_t> newest{0};
     std::atomic<int> lateWaits{0};
@@ -615,7 +605,10 @@ TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
         {
             std::this_thread::yield();
         }
-        PushMany(log, 2);
+        log.Push(Event("First"));
+        holdUp = holdUpSecond;
+        log.Push(Event("Second"));
+        holdUp = false;
     }
     if (lateWaits > 0)
     {
@@ -630,6 +623,9 @@ TEST(EventLogWait, BackToBackPushesAllReachAWaitingReader)
         EXPECT_EQ(received, Range(1, 2 * Pairs));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondPush, EventLogBackToBack, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "HeldUpMidway" : "Straight"; });
 
 // The reader and the pushes share one CPU, so the reader is often paused while it takes what was
 // pushed or reads the records it got, while pushes drop every event it holds: each must stay
